@@ -1,0 +1,11 @@
+// Draws the analog (green) and digital (dark / light blue) curves of the quantities whose
+// view flag is on, point by point as the responses are evaluated.
+#pragma once
+
+#include "analysis/redraw.h"
+
+namespace sonteva {
+
+void DrawResponseCurves(DesignState& s, const PlotSurfaces& surfaces);
+
+}  // namespace sonteva

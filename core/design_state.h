@@ -1,0 +1,77 @@
+// The one record of design state: design parameters, prewarp factor, the four coefficient
+// tables, the view settings of the three plots and the flags that coordinate recalculation.
+// Plain data; the window owns one instance and every routine reads and writes it directly.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace sonteva {
+
+// pi as the system uses it everywhere (15 digits, not the double nearest to pi).
+inline constexpr double kPi = 3.14159265358979;
+
+inline constexpr int kStageCount = 5;
+inline constexpr int kMaxOrder = 10;
+
+// Coefficients of the five second-order stages, indexed (stage 1..5, power 0..2),
+// so code reads like the maths: s.c(i, 1) = c1 / wc.
+struct StageTable {
+    std::array<double, kStageCount * 3> cells{};
+
+    double& operator()(int stage, int power) { return cells.at(Index(stage, power)); }
+    double operator()(int stage, int power) const { return cells.at(Index(stage, power)); }
+
+    bool operator==(const StageTable&) const = default;
+
+private:
+    static std::size_t Index(int stage, int power) {
+        return static_cast<std::size_t>((stage - 1) * 3 + power);
+    }
+};
+
+struct DesignState {
+    double Fc = 0;           // corner frequency, Hz, > 0
+    double Fs = 0;           // sample frequency, Hz, > 0
+    double ChebydB = 0;      // Chebyshev passband ripple, dB, > 0
+    double g = 0;            // prewarp factor 1/tan(pi*Fc/Fs)
+    double GrpDelayMax = 0;  // seconds, largest group delay met by the last redraw
+    double GrpDelayMin = 0;  // seconds, smallest group delay met by the last redraw
+    int Order = 0;           // filter order 1..10
+    std::int16_t Stage = 0;  // shown stage 1..ceil(Order/2)
+    double FLeft = 0;        // Hz, left edge of the three plots
+    int FScaleSpan = 0;      // decades, 1..5
+    double ATop = 0;         // top of the amplitude plot, units of 20 dB
+    double ASpan = 0;        // height of the amplitude plot, units of 10 dB
+    std::int16_t GDScaleIdx = 0;  // index of the group delay full scale on the 1-2-5 ladder
+    bool AR = false;         // amplitude view
+    bool PR = false;         // phase view
+    bool GD = false;         // group delay view
+    bool BD = false;         // block diagram view
+    bool CT = false;         // coefficient listing view
+    std::string Filter;      // "None", "Bessel", "Butterworth", "Chebycheff" or empty
+    bool CalculationRun = false;  // re-entrancy guard for programmatic box writes
+    bool NextGDGuess = false;     // next redraw guesses the group delay scale from 1/Fc
+    bool NextGDFit = false;       // next redraw fits the group delay scale to the last extremes
+    bool GDScalePos = false;      // group delay axis shows positive delays
+    bool GDScaleNeg = false;      // group delay axis shows negative delays
+
+    StageTable a;  // digital denominator, coefficient of z^-k
+    StageTable b;  // digital numerator, coefficient of z^-k
+    StageTable c;  // analog denominator, coefficient of s^k
+    StageTable d;  // analog numerator, coefficient of s^k
+
+    bool operator==(const DesignState&) const = default;
+};
+
+// Number of second-order stages a filter of this order uses: ceil(order/2), kept within 0..5
+// so that no loop over stages can leave the tables.
+int StagesInUse(int order);
+
+// The start-up defaults (Fc 3500 Hz, Fs 48000 Hz, order 3, stage 1, Chebyshev 3 dB,
+// left edge 100 Hz over 3 decades, amplitude view from +20 dB over 120 dB) and the prewarp
+// factor for them. Designs nothing; the tables stay as they are (zero in a new record).
+void FormLoadDefaults(DesignState& s);
+
+}  // namespace sonteva
