@@ -19,11 +19,11 @@ struct FactoredStage {
 };
 
 // The factored form of stage `stage` (1..5), or nothing when it is not available:
-// b0 is zero, or Fc or Fs is not above zero.
+// b0 is zero, a ratio b1/b0 or b2/b0 overflows, or Fc or Fs is not above zero.
 std::optional<FactoredStage> FactoredOf(const DesignState& s, int stage);
 
 // Writes a factored form back into b and a of stage `stage` (a0 untouched).
-// Returns false and changes nothing unless Fc > 0 and Fs > 0.
+// Returns false and changes nothing unless Fc > 0 and Fs > 0 and k*bk1, k*bk2 are finite.
 bool ApplyFactored(DesignState& s, int stage, const FactoredStage& f);
 
 }  // namespace sonteva
