@@ -1,0 +1,111 @@
+#include "listing/coefficient_listing.h"
+
+#include <string_view>
+
+#include "analysis/number_text.h"
+
+namespace sonteva {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kDigitalModified =
+    "//   (Modified, not representing the analog coefficients)";
+
+std::string Bare(std::string text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+// "d(1,2) =  0.5" style: power first, then stage, as the coefficient labels are subscripted.
+void AppendCoefficient(std::string& out, char name, int power, int stage, double value) {
+    out += name;
+    out += '(';
+    out += std::to_string(power);
+    out += ',';
+    out += std::to_string(stage);
+    out += ") = ";
+    out += NumToText(value);
+    out += kCrLf;
+}
+
+void AppendStage(std::string& out, char numName, const StageTable& num, char denName,
+                 const StageTable& den, int stage) {
+    for (int p = 0; p <= 2; ++p) AppendCoefficient(out, numName, p, stage, num(stage, p));
+    for (int p = 0; p <= 2; ++p) AppendCoefficient(out, denName, p, stage, den(stage, p));
+}
+
+// A heading whose colon moves to the "modified" line when that line is present.
+void AppendHeading(std::string& out, std::string_view heading, bool modified,
+                   std::string_view modifiedLine) {
+    out += heading;
+    if (modified) {
+        out += kCrLf;
+        out += modifiedLine;
+    }
+    out += ':';
+    out += kCrLf;
+}
+
+}  // namespace
+
+std::string WriteCoefficientListing(const DesignState& s, const ListingMarks& marks) {
+    const int n = StagesInUse(s.Order);
+    std::string out;
+
+    out += "//   Analog Prototype: ";
+    out += s.Filter;
+    if (s.Filter == "Chebycheff") {
+        out += ' ';
+        out += Bare(NumToText(s.ChebydB));
+        out += " dB, ";
+    } else {
+        out += ", ";
+    }
+    out += marks.lowPass ? "LPF, " : "HPF, ";
+    out += "Order =";
+    out += NumToText(static_cast<double>(s.Order));
+    out += kCrLf;
+
+    out += "//   Corner Frequency = ";
+    out += FormatEng(s.Fc);
+    out += "Hz";
+    out += kCrLf;
+    out += "//   Sample Rate = ";
+    out += FormatEng(s.Fs);
+    out += "Hz";
+    out += kCrLf;
+
+    AppendHeading(out, "//   Analog Transfer Function Coefficients", marks.analogModified,
+                  "//   (Modified, not representing the Analog Prototype)");
+    for (int k = 1; k <= n; ++k) AppendStage(out, 'd', s.d, 'c', s.c, k);
+
+    AppendHeading(out, "//   Digital Transfer Function Coefficients, b0 - b2",
+                  marks.digitalModified, kDigitalModified);
+    for (int k = 1; k <= n; ++k) AppendStage(out, 'b', s.b, 'a', s.a, k);
+
+    AppendHeading(out, "//   Digital Transfer Function Coefficients, k = b0",
+                  marks.digitalModified, kDigitalModified);
+    for (int k = 1; k <= n; ++k) {
+        if (s.b(k, 0) == 0) {
+            // Factoring out a zero gain is impossible; the listing ends here without a line end.
+            out += "//   Not available, one or more b0 = 0";
+            return out;
+        }
+    }
+    for (int k = 1; k <= n; ++k) {
+        const double gain = s.b(k, 0);
+        out += "k(";
+        out += std::to_string(k);
+        out += ") =";
+        out += NumToText(gain);
+        out += kCrLf;
+        for (int p = 0; p <= 2; ++p) AppendCoefficient(out, 'b', p, k, s.b(k, p) / gain);
+        for (int p = 0; p <= 2; ++p) AppendCoefficient(out, 'a', p, k, s.a(k, p));
+    }
+    return out;
+}
+
+}  // namespace sonteva
