@@ -1,0 +1,238 @@
+#include "analysis/response.h"
+
+#include <cmath>
+#include <limits>
+
+#include "analysis/number_text.h"
+
+namespace sonteva {
+
+namespace {
+
+// A grid nominally has 1001 points; the accumulated step decides whether the far end is
+// reached, never more. The cap only matters for a view that is not a view (a zero span or a
+// left edge of 0 gives a step that does not advance) and keeps such a state from hanging.
+constexpr int kMaxGridPoints = 1001;
+
+constexpr double kTwoPi = 2 * kPi;
+constexpr double kHalfPi = kPi / 2;
+
+// Phase in radians that one factor Re + j Im adds (numerator) or removes (denominator),
+// folded into the cascade sum the way the one-argument arctangent needs it. A real part of
+// exactly 0 lies on the imaginary axis: +-90 degrees by the sign of the imaginary part (0 at
+// the origin), which is where the arctangent of its neighbours tends, so the curve stays
+// continuous there.
+inline double AddNumeratorPhase(double p, double re, double im) {
+    if (re > 0) return p + std::atan(im / re);
+    if (re < 0) return p + std::atan(im / re) + kPi;
+    if (re == 0) {
+        if (im > 0) return p + kHalfPi;
+        if (im < 0) return p - kHalfPi;
+    }
+    return p;
+}
+
+inline double SubtractDenominatorPhase(double p, double re, double im) {
+    if (re > 0) return p - std::atan(im / re);
+    if (re < 0) return p - std::atan(im / re) - kPi;
+    if (re == 0) {
+        if (im > 0) return p - kHalfPi;
+        if (im < 0) return p + kHalfPi;
+    }
+    return p;
+}
+
+// Reduces a phase sum (radians) into -pi..+pi and converts it to degrees. Every factor adds
+// less than 3 pi / 2 in size, so a finite sum of five stages needs a handful of turns; a sum
+// that is not finite has no phase and stays NaN instead of turning forever.
+inline double ReducedPhaseDegrees(double p) {
+    if (!std::isfinite(p)) return std::numeric_limits<double>::quiet_NaN();
+    constexpr int kMaxTurns = 64;
+    if (p > 0) {
+        for (int turn = 0; p > kPi && turn < kMaxTurns; ++turn) p = p - kTwoPi;
+    } else {
+        for (int turn = 0; p < -kPi && turn < kMaxTurns; ++turn) p = p + kTwoPi;
+    }
+    return p * 180 / kPi;
+}
+
+// The running extremes keep finite delays only: a delay that overflowed has no place on any
+// scale, and the fit must never be driven by one.
+inline void TrackDelay(DesignState& s, double tau) {
+    if (!std::isfinite(tau)) return;
+    if (s.GrpDelayMax < tau) s.GrpDelayMax = tau;
+    if (s.GrpDelayMin > tau) s.GrpDelayMin = tau;
+}
+
+// Real and imaginary parts of one stage's numerator and denominator at a point, with their
+// derivatives with respect to the frequency variable (omega or theta).
+struct StageFactors {
+    double nr, ni, dr, di;
+    double nrD, niD, drD, diD;
+};
+
+// Folds one stage into the running magnitude, phase (radians) and delay sum.
+template <bool kAmplitude, bool kPhase, bool kDelay>
+inline void AccumulateStage(const StageFactors& f, double& m, double& p, double& t) {
+    const double n2 = f.nr * f.nr + f.ni * f.ni;
+    const double d2 = f.dr * f.dr + f.di * f.di;
+    if constexpr (kAmplitude) {
+        // Once a stage has a zero, the cascade has one there whatever follows.
+        if (m != 0) {
+            if (n2 != 0 && d2 != 0) {
+                m = m * std::sqrt(n2 / d2);
+            } else {
+                m = 0;
+            }
+        }
+    }
+    if constexpr (kPhase) {
+        p = AddNumeratorPhase(p, f.nr, f.ni);
+        p = SubtractDenominatorPhase(p, f.dr, f.di);
+    }
+    if constexpr (kDelay) {
+        // Group delay is the negative derivative of the phase: denominator minus numerator.
+        if (d2 != 0) t = t + (f.dr * f.diD - f.di * f.drD) / d2;
+        if (n2 != 0) t = t - (f.nr * f.niD - f.ni * f.nrD) / n2;
+    }
+}
+
+// Analog stage k at omega (rad/s); omega2 = omega * omega.
+inline StageFactors AnalogFactors(const DesignState& s, int k, double omega, double omega2) {
+    const double d0 = s.d(k, 0), d1 = s.d(k, 1), d2 = s.d(k, 2);
+    const double c0 = s.c(k, 0), c1 = s.c(k, 1), c2 = s.c(k, 2);
+    StageFactors f;
+    f.nr = d0 - omega2 * d2;
+    f.ni = omega * d1;
+    f.dr = c0 - omega2 * c2;
+    f.di = omega * c1;
+    f.nrD = -2 * omega * d2;
+    f.niD = d1;
+    f.drD = -2 * omega * c2;
+    f.diD = c1;
+    return f;
+}
+
+// The sines and cosines of one grid point, shared by every stage of the cascade.
+struct UnitCircle {
+    double cos1, sin1, cos2, sin2;
+};
+
+// Digital stage k on the unit circle; the leading denominator coefficient is the constant 1.
+inline StageFactors DigitalFactors(const DesignState& s, int k, const UnitCircle& u) {
+    const double b0 = s.b(k, 0), b1 = s.b(k, 1), b2 = s.b(k, 2);
+    const double a1 = s.a(k, 1), a2 = s.a(k, 2);
+    StageFactors f;
+    f.nr = b0 + b1 * u.cos1 + b2 * u.cos2;
+    f.ni = -b1 * u.sin1 - b2 * u.sin2;
+    f.dr = 1 + a1 * u.cos1 + a2 * u.cos2;
+    f.di = -a1 * u.sin1 - a2 * u.sin2;
+    f.nrD = -b1 * u.sin1 - 2 * b2 * u.sin2;
+    f.niD = -b1 * u.cos1 - 2 * b2 * u.cos2;
+    f.drD = -a1 * u.sin1 - 2 * a2 * u.sin2;
+    f.diD = -a1 * u.cos1 - 2 * a2 * u.cos2;
+    return f;
+}
+
+template <bool kAmplitude, bool kPhase, bool kDelay>
+CascadeResponse Analog(DesignState& s, double x) {
+    const int stages = StagesInUse(s.Order);
+    const double omega = kTwoPi * std::pow(10.0, x);
+    const double omega2 = omega * omega;
+    double m = 1, p = 0, t = 0;
+    for (int k = 1; k <= stages; ++k) {
+        AccumulateStage<kAmplitude, kPhase, kDelay>(AnalogFactors(s, k, omega, omega2), m, p, t);
+        TrackDelay(s, t);
+    }
+    CascadeResponse r;
+    r.x = x;
+    if constexpr (kAmplitude) r.magnitude = m;
+    if constexpr (kPhase) r.phase = ReducedPhaseDegrees(p);
+    if constexpr (kDelay) r.delay = t;
+    return r;
+}
+
+template <bool kAmplitude, bool kPhase, bool kDelay>
+CascadeResponse Digital(DesignState& s, double x) {
+    const int stages = StagesInUse(s.Order);
+    const double theta = kTwoPi * std::pow(10.0, x) / s.Fs;
+    const double theta2 = theta * 2;
+    const UnitCircle u{std::cos(theta), std::sin(theta), std::cos(theta2), std::sin(theta2)};
+    double m = 1, p = 0, t = 0;
+    for (int k = 1; k <= stages; ++k) {
+        AccumulateStage<kAmplitude, kPhase, kDelay>(DigitalFactors(s, k, u), m, p, t);
+        // The digital sum counts samples; the extremes are kept in seconds.
+        TrackDelay(s, t / s.Fs);
+    }
+    CascadeResponse r;
+    r.x = x;
+    if constexpr (kAmplitude) r.magnitude = m;
+    if constexpr (kPhase) r.phase = ReducedPhaseDegrees(p);
+    if constexpr (kDelay) r.delay = t / s.Fs;
+    return r;
+}
+
+using Evaluator = CascadeResponse (*)(DesignState&, double);
+
+// One instance per combination of the view flags, so that a point computes only what the
+// shown view needs without testing the flags once per stage.
+template <template <bool, bool, bool> class Kind>
+Evaluator Pick(const DesignState& s) {
+    const int which = (s.AR ? 4 : 0) | (s.PR ? 2 : 0) | (s.GD ? 1 : 0);
+    switch (which) {
+        case 0: return &Kind<false, false, false>::Eval;
+        case 1: return &Kind<false, false, true>::Eval;
+        case 2: return &Kind<false, true, false>::Eval;
+        case 3: return &Kind<false, true, true>::Eval;
+        case 4: return &Kind<true, false, false>::Eval;
+        case 5: return &Kind<true, false, true>::Eval;
+        case 6: return &Kind<true, true, false>::Eval;
+        default: return &Kind<true, true, true>::Eval;
+    }
+}
+
+template <bool A, bool P, bool D>
+struct AnalogKind {
+    static CascadeResponse Eval(DesignState& s, double x) { return Analog<A, P, D>(s, x); }
+};
+template <bool A, bool P, bool D>
+struct DigitalKind {
+    static CascadeResponse Eval(DesignState& s, double x) { return Digital<A, P, D>(s, x); }
+};
+
+// Accumulates the step rather than multiplying it, so rounding decides whether the far end
+// is itself a point (1000 or 1001 points), exactly as the view has always been sampled.
+std::vector<double> Grid(double start, double step, double last, bool forward) {
+    std::vector<double> xs;
+    xs.reserve(kMaxGridPoints);
+    double x = start;
+    for (int n = 0; n < kMaxGridPoints && (forward ? x <= last : x >= last); ++n) {
+        xs.push_back(x);
+        x = x + step;
+    }
+    return xs;
+}
+
+}  // namespace
+
+std::vector<double> ForwardGrid(const DesignState& s) {
+    const double x0 = Log10(s.FLeft);
+    const double span = s.FScaleSpan;
+    return Grid(x0, span / 1000, span + x0, true);
+}
+
+std::vector<double> BackwardGrid(const DesignState& s) {
+    const double x0 = Log10(s.FLeft);
+    const double span = s.FScaleSpan;
+    return Grid(span + x0, (-span) / 1000, x0, false);
+}
+
+CascadeResponse AnalogCascadeResponse(DesignState& s, double x) {
+    return Pick<AnalogKind>(s)(s, x);
+}
+
+CascadeResponse DigitalCascadeResponse(DesignState& s, double x) {
+    return Pick<DigitalKind>(s)(s, x);
+}
+
+}  // namespace sonteva
