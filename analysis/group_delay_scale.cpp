@@ -1,0 +1,147 @@
+#include "analysis/group_delay_scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "analysis/number_text.h"
+
+namespace sonteva {
+
+namespace {
+
+// The ladder ends where the scale stops being readable or drawable. Upwards at 1E30 s (index
+// 89): the surface's single-precision top and height stay far below the float maximum.
+// Downwards at 1E-15 s (index -46): the smallest label, a tenth of the full scale, still reads
+// ".0001 ps" with the labels' four decimals instead of "0 ps", and every surface value and
+// grid step stays a normal float.
+constexpr int kMinGDScaleIdx = -46;
+constexpr int kMaxGDScaleIdx = 89;
+
+// Ladder index for a delay (seconds, > 0), held inside the drawable range: a delay beyond the
+// largest full scale, infinite included, takes the largest; one below the smallest the
+// smallest.
+int DrawableIndexOf(double v) {
+    if (v >= GDFullScale(kMaxGDScaleIdx)) return kMaxGDScaleIdx;
+    if (v <= GDFullScale(kMinGDScaleIdx)) return kMinGDScaleIdx;
+    return std::clamp(GDScaleIndexOf(v), kMinGDScaleIdx, kMaxGDScaleIdx);
+}
+
+std::string Delay(double v) { return FormatEng(v) + "s"; }
+std::string NegativeDelay(double v) { return "-" + FormatEng(v) + "s"; }
+
+void FiniteLine(PlotSurface& surface, double left, double right, double y, Rgb colour) {
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(y)) return;
+    surface.Line(ToSingle(left), ToSingle(y), ToSingle(right), ToSingle(y), colour);
+}
+
+}  // namespace
+
+double GDFullScale(int n) {
+    // floor(n/3) and a non-negative remainder, also for negative n.
+    int decade = n / 3;
+    int rest = n % 3;
+    if (rest < 0) {
+        rest += 3;
+        decade -= 1;
+    }
+    const double mantissa = rest == 0 ? 2 : rest == 1 ? 5 : 10;
+    return std::pow(10.0, decade) * mantissa;
+}
+
+GroupDelayLabels ScaleGroupDelayPlot(DesignState& s, PlotSurface& grpDelay, double left,
+                                     double right) {
+    if (s.NextGDGuess) {
+        // A low-pass of corner Fc delays by roughly 1/Fc: a scale that shows the curve.
+        s.GDScaleIdx = static_cast<std::int16_t>(DrawableIndexOf(1 / s.Fc));
+        s.GDScalePos = true;
+        s.GDScaleNeg = false;
+        s.NextGDGuess = false;
+    }
+    if (s.NextGDFit) {
+        if (s.GrpDelayMin >= 0 && s.GrpDelayMax > 0) {
+            s.GDScaleIdx = static_cast<std::int16_t>(DrawableIndexOf(s.GrpDelayMax));
+            s.GDScalePos = true;
+            s.GDScaleNeg = false;
+        } else if (s.GrpDelayMin < 0 && s.GrpDelayMax <= 0) {
+            s.GDScaleIdx = static_cast<std::int16_t>(DrawableIndexOf(-s.GrpDelayMin));
+            s.GDScalePos = false;
+            s.GDScaleNeg = true;
+        } else if (s.GrpDelayMin < 0 && s.GrpDelayMax > 0) {
+            const double larger =
+                s.GrpDelayMax > -s.GrpDelayMin ? s.GrpDelayMax : -s.GrpDelayMin;
+            s.GDScaleIdx = static_cast<std::int16_t>(DrawableIndexOf(larger));
+            s.GDScalePos = true;
+            s.GDScaleNeg = true;
+        }
+    }
+    s.NextGDFit = false;
+
+    // An index stepped or set outside the drawable range comes back to its edge.
+    s.GDScaleIdx = static_cast<std::int16_t>(
+        std::clamp(static_cast<int>(s.GDScaleIdx), kMinGDScaleIdx, kMaxGDScaleIdx));
+    const double p = GDFullScale(s.GDScaleIdx);
+
+    // Labels, and the top, bottom and divisions of the layout. A state that shows neither
+    // sign (before the first guess) is drawn as the positive layout.
+    GroupDelayLabels labels;
+    double top = p;
+    double bottom = 0;
+    int divisions = 10;
+    if (s.GDScaleNeg && !s.GDScalePos) {
+        top = 0;
+        bottom = -p;
+        labels.gd[10] = "0";
+        labels.gd[9] = NegativeDelay(p / 10);
+        labels.gd[5] = NegativeDelay(p / 2);
+        labels.gd[0] = NegativeDelay(p);
+    } else if (s.GDScaleNeg && s.GDScalePos) {
+        bottom = -p;
+        divisions = 20;
+        labels.gd[10] = Delay(p);
+        labels.gd[6] = Delay(p / 5);
+        labels.gd[5] = "0";
+        labels.gd[4] = NegativeDelay(p / 5);
+        labels.gd[0] = NegativeDelay(p);
+    } else {
+        labels.gd[10] = Delay(p);
+        labels.gd[5] = Delay(p / 2);
+        labels.gd[1] = Delay(p / 10);
+        labels.gd[0] = "0";
+    }
+
+    // Half a per cent of room beyond the top and the bottom line.
+    const double height = top - bottom;
+    grpDelay.SetScaleTop(ToSingle((top + bottom) / 2 + 0.505 * height));
+    grpDelay.SetScaleHeight(ToSingle(-1.01 * height));
+
+    // Grid from the bottom up; the run never has more lines than divisions + 1.
+    const double step = height / divisions;
+    double y = bottom;
+    for (int n = 0; n <= divisions && y <= 1.0001 * top; ++n) {
+        FiniteLine(grpDelay, left, right, y, colours::kLightGrey);
+        y = y + step;
+    }
+
+    FiniteLine(grpDelay, left, right, top, colours::kLightRed);
+    FiniteLine(grpDelay, left, right, bottom, colours::kLightRed);
+    FiniteLine(grpDelay, left, right, (top + bottom) / 2, colours::kLightRed);
+    FiniteLine(grpDelay, left, right, 0, colours::kDarkRed);
+    return labels;
+}
+
+bool StepGroupDelayScaleUp(DesignState& s) {
+    if (s.GDScaleIdx >= kMaxGDScaleIdx) return false;
+    s.GDScaleIdx = static_cast<std::int16_t>(s.GDScaleIdx + 1);
+    return true;
+}
+
+bool StepGroupDelayScaleDown(DesignState& s) {
+    if (s.GDScaleIdx <= kMinGDScaleIdx) return false;
+    s.GDScaleIdx = static_cast<std::int16_t>(s.GDScaleIdx - 1);
+    return true;
+}
+
+void RequestGroupDelayFit(DesignState& s) { s.NextGDFit = true; }
+
+}  // namespace sonteva
