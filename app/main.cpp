@@ -1,1 +1,14 @@
-int main() { return 0; }
+// Sonteva Multistage: one window, nothing read or written outside it.
+#include <QApplication>
+#include <QStyleFactory>
+
+#include "ui/sonteva_window.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // One style everywhere: the window's places are fixed in pixels and were checked in it.
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+    sonteva::SontevaWindow window;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,75 @@
+// A PlotSurface on a persistent QImage: the drawing survives hiding and covering, and
+// paintEvent only shows the image. White, one-pixel lines, a user coordinate system mapped
+// onto the drawing area inside a 2-pixel sunken border, silent clipping.
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+
+#include "analysis/plot_surface.h"
+
+namespace sonteva {
+
+class QtPlotSurface : public QFrame, public PlotSurface {
+    Q_OBJECT
+
+public:
+    explicit QtPlotSurface(QWidget* parent = nullptr);
+
+    void Clear() override;
+    void SetScaleLeft(float v) override { scaleLeft_ = v; }
+    void SetScaleTop(float v) override { scaleTop_ = v; }
+    void SetScaleWidth(float v) override { scaleWidth_ = v; }
+    void SetScaleHeight(float v) override { scaleHeight_ = v; }
+    float ScaleLeft() const override { return scaleLeft_; }
+    float ScaleTop() const override { return scaleTop_; }
+    float ScaleWidth() const override { return scaleWidth_; }
+    float ScaleHeight() const override { return scaleHeight_; }
+    void Line(float x1, float y1, float x2, float y2, Rgb colour) override;
+    void LineTo(float x, float y, Rgb colour) override;
+    void SetPoint(float x, float y, Rgb colour) override;
+    void SetPoint(float x, float y) override;
+    void SetPenWidth(int width) override;
+
+    // Copies a picture in pixel coordinates to the top-left corner of the drawing area
+    // (the block diagram); what lies outside the drawing area is cut off.
+    void ShowPicture(const QImage& picture);
+
+    // The persistent drawing, at the device pixel ratio of the screen it was made for.
+    const QImage& Image() const { return image_; }
+
+    // Size of the drawing area in logical pixels (533 x 229 for the window's surfaces).
+    QSize DrawingSize() const { return contentsRect().size(); }
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // A user coordinate in device pixels of the image (not rounded).
+    double DeviceX(double x) const;
+    double DeviceY(double y) const;
+    void DrawSegment(double x1, double y1, double x2, double y2, Rgb colour);
+    void Plot(long px, long py, std::uint32_t argb);
+    void EnsureImage();
+    void ScheduleRepaint();
+
+    QImage image_;
+    float scaleLeft_ = 0;
+    float scaleTop_ = 0;
+    float scaleWidth_ = 1;
+    float scaleHeight_ = 1;
+    float posX_ = 0;  // current drawing position, user coordinates
+    float posY_ = 0;
+    int penWidth_ = 1;
+    int thickness_ = 1;  // device pixels per logical pixel of line width
+    bool repaintPending_ = false;
+    bool pressed_ = false;
+};
+
+}  // namespace sonteva
