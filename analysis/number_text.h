@@ -7,24 +7,30 @@
 
 namespace sonteva {
 
-// Rounded to 15 significant digits; a leading blank for values that are not negative,
-// no zero before the point (" .5"), exponent form for very large or small magnitudes
-// (" 1.5E+20"). Non-finite values give one fixed readable text.
+// Unitless. Rounded to 15 significant digits; a leading blank for values that are not negative,
+// no zero before the point (" .5"); fixed form when the rounded magnitude is in [1E-4, 1E15),
+// else exponent form with at least two exponent digits (" 1.5E+20", "-2.5E-07").
+// Infinities and NaN give " not finite", which reads back as 0. The largest doubles, whose
+// 15-digit rounding 1.79769313486232E+308 is beyond the double range, give
+// " 1.79769313486231E+308" (or "-1.79769313486231E+308") so the text still reads back finite.
 std::string NumToText(double x);
-// The same, rounded to 7 significant digits and worked in single precision.
+// Unitless. The same, rounded to 7 significant digits and worked in single precision;
+// fixed form for rounded magnitudes in [1E-4, 1E7).
 std::string NumToText(float x);
 
-// Reads the longest leading number, ignoring blanks, tabs and line feeds anywhere;
+// Unitless. Reads the longest leading number, ignoring blanks, tabs and line feeds anywhere;
 // 0 when no digit was read. Never returns a value that is not finite (overflow reads as 0).
 double TextToNum(std::string_view s);
 
-// A positive quantity with an SI prefix letter: "3.5 k", "500 \u00b5", "100 " (note the blank).
+// Any unit (the caller appends it). A positive quantity with an SI prefix letter: "3.5 k",
+// "500 \u00b5", "100 " (note the blank). Non-finite values give "not finite ".
 std::string FormatEng(double x);
 
-// ln(x)/ln(10), not exact at powers of ten (1000 gives 2.9999999999999996); x > 0.
+// Unitless, x > 0. ln(x)/ln(10), not exact at powers of ten (1000 gives 2.9999999999999996).
 double Log10(double x);
 
-// Index on the 1-2-5 ladder of the smallest full scale not below v (seconds, > 0).
+// v in seconds, > 0. Index on the 1-2-5 ladder of the smallest full scale not below v;
+// 0 for v that is not finite or not positive, and always within -3000..3000.
 int GDScaleIndexOf(double v);
 
 }  // namespace sonteva
