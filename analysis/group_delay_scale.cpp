@@ -27,8 +27,17 @@ int DrawableIndexOf(double v) {
     return std::clamp(GDScaleIndexOf(v), kMinGDScaleIdx, kMaxGDScaleIdx);
 }
 
-std::string Delay(double v) { return FormatEng(v) + "s"; }
-std::string NegativeDelay(double v) { return "-" + FormatEng(v) + "s"; }
+// Label texts of a delay v > 0 (seconds): "500 µs", and "-500 µs" for -v.
+std::string Delay(double v) {
+    std::string text = FormatEng(v);
+    text += 's';
+    return text;
+}
+std::string NegativeDelay(double v) {
+    std::string text(1, '-');
+    text += Delay(v);
+    return text;
+}
 
 void FiniteLine(PlotSurface& surface, double left, double right, double y, Rgb colour) {
     if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(y)) return;
@@ -85,13 +94,14 @@ GroupDelayLabels ScaleGroupDelayPlot(DesignState& s, PlotSurface& grpDelay, doub
     // Labels, and the top, bottom and divisions of the layout. A state that shows neither
     // sign (before the first guess) is drawn as the positive layout.
     GroupDelayLabels labels;
+    const std::string zero(1, '0');
     double top = p;
     double bottom = 0;
     int divisions = 10;
     if (s.GDScaleNeg && !s.GDScalePos) {
         top = 0;
         bottom = -p;
-        labels.gd[10] = "0";
+        labels.gd[10] = zero;
         labels.gd[9] = NegativeDelay(p / 10);
         labels.gd[5] = NegativeDelay(p / 2);
         labels.gd[0] = NegativeDelay(p);
@@ -100,14 +110,14 @@ GroupDelayLabels ScaleGroupDelayPlot(DesignState& s, PlotSurface& grpDelay, doub
         divisions = 20;
         labels.gd[10] = Delay(p);
         labels.gd[6] = Delay(p / 5);
-        labels.gd[5] = "0";
+        labels.gd[5] = zero;
         labels.gd[4] = NegativeDelay(p / 5);
         labels.gd[0] = NegativeDelay(p);
     } else {
         labels.gd[10] = Delay(p);
         labels.gd[5] = Delay(p / 2);
         labels.gd[1] = Delay(p / 10);
-        labels.gd[0] = "0";
+        labels.gd[0] = zero;
     }
 
     // Half a per cent of room beyond the top and the bottom line.

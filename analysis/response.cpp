@@ -9,11 +9,6 @@ namespace sonteva {
 
 namespace {
 
-// A grid nominally has 1001 points; the accumulated step decides whether the far end is
-// reached, never more. The cap only matters for a view that is not a view (a zero span or a
-// left edge of 0 gives a step that does not advance) and keeps such a state from hanging.
-constexpr int kMaxGridPoints = 1001;
-
 constexpr double kTwoPi = 2 * kPi;
 constexpr double kHalfPi = kPi / 2;
 
@@ -22,9 +17,13 @@ constexpr double kHalfPi = kPi / 2;
 // exactly 0 lies on the imaginary axis: +-90 degrees by the sign of the imaginary part (0 at
 // the origin), which is where the arctangent of its neighbours tends, so the curve stays
 // continuous there.
+// arctan(q); the arctangent of a zero is that zero (sign included), so a real factor, such as
+// the constant numerator of every analog low-pass stage, needs no call.
+inline double Atan(double q) { return q == 0 ? q : std::atan(q); }
+
 inline double AddNumeratorPhase(double p, double re, double im) {
-    if (re > 0) return p + std::atan(im / re);
-    if (re < 0) return p + std::atan(im / re) + kPi;
+    if (re > 0) return p + Atan(im / re);
+    if (re < 0) return p + Atan(im / re) + kPi;
     if (re == 0) {
         if (im > 0) return p + kHalfPi;
         if (im < 0) return p - kHalfPi;
@@ -33,8 +32,8 @@ inline double AddNumeratorPhase(double p, double re, double im) {
 }
 
 inline double SubtractDenominatorPhase(double p, double re, double im) {
-    if (re > 0) return p - std::atan(im / re);
-    if (re < 0) return p - std::atan(im / re) - kPi;
+    if (re > 0) return p - Atan(im / re);
+    if (re < 0) return p - Atan(im / re) - kPi;
     if (re == 0) {
         if (im > 0) return p - kHalfPi;
         if (im < 0) return p + kHalfPi;
@@ -134,16 +133,22 @@ inline StageFactors DigitalFactors(const DesignState& s, int k, const UnitCircle
     return f;
 }
 
+// Without the delay every running sum is 0: one record stands for all stages.
+inline void TrackUnchangedDelay(DesignState& s, int stages, double tau) {
+    if (stages > 0) TrackDelay(s, tau);
+}
+
 template <bool kAmplitude, bool kPhase, bool kDelay>
-CascadeResponse Analog(DesignState& s, double x) {
+CascadeResponse Analog(DesignState& s, double x, double f) {
     const int stages = StagesInUse(s.Order);
-    const double omega = kTwoPi * std::pow(10.0, x);
+    const double omega = kTwoPi * f;
     const double omega2 = omega * omega;
     double m = 1, p = 0, t = 0;
     for (int k = 1; k <= stages; ++k) {
         AccumulateStage<kAmplitude, kPhase, kDelay>(AnalogFactors(s, k, omega, omega2), m, p, t);
-        TrackDelay(s, t);
+        if constexpr (kDelay) TrackDelay(s, t);
     }
+    if constexpr (!kDelay) TrackUnchangedDelay(s, stages, 0);
     CascadeResponse r;
     r.x = x;
     if constexpr (kAmplitude) r.magnitude = m;
@@ -153,17 +158,18 @@ CascadeResponse Analog(DesignState& s, double x) {
 }
 
 template <bool kAmplitude, bool kPhase, bool kDelay>
-CascadeResponse Digital(DesignState& s, double x) {
+CascadeResponse Digital(DesignState& s, double x, double f) {
     const int stages = StagesInUse(s.Order);
-    const double theta = kTwoPi * std::pow(10.0, x) / s.Fs;
+    const double theta = kTwoPi * f / s.Fs;
     const double theta2 = theta * 2;
     const UnitCircle u{std::cos(theta), std::sin(theta), std::cos(theta2), std::sin(theta2)};
     double m = 1, p = 0, t = 0;
     for (int k = 1; k <= stages; ++k) {
         AccumulateStage<kAmplitude, kPhase, kDelay>(DigitalFactors(s, k, u), m, p, t);
         // The digital sum counts samples; the extremes are kept in seconds.
-        TrackDelay(s, t / s.Fs);
+        if constexpr (kDelay) TrackDelay(s, t / s.Fs);
     }
+    if constexpr (!kDelay) TrackUnchangedDelay(s, stages, 0 / s.Fs);
     CascadeResponse r;
     r.x = x;
     if constexpr (kAmplitude) r.magnitude = m;
@@ -172,7 +178,7 @@ CascadeResponse Digital(DesignState& s, double x) {
     return r;
 }
 
-using Evaluator = CascadeResponse (*)(DesignState&, double);
+using Evaluator = CascadeResponse (*)(DesignState&, double, double);
 
 // One instance per combination of the view flags, so that a point computes only what the
 // shown view needs without testing the flags once per stage.
@@ -193,46 +199,60 @@ Evaluator Pick(const DesignState& s) {
 
 template <bool A, bool P, bool D>
 struct AnalogKind {
-    static CascadeResponse Eval(DesignState& s, double x) { return Analog<A, P, D>(s, x); }
+    static CascadeResponse Eval(DesignState& s, double x, double f) {
+        return Analog<A, P, D>(s, x, f);
+    }
 };
 template <bool A, bool P, bool D>
 struct DigitalKind {
-    static CascadeResponse Eval(DesignState& s, double x) { return Digital<A, P, D>(s, x); }
-};
-
-// Accumulates the step rather than multiplying it, so rounding decides whether the far end
-// is itself a point (1000 or 1001 points), exactly as the view has always been sampled.
-std::vector<double> Grid(double start, double step, double last, bool forward) {
-    std::vector<double> xs;
-    xs.reserve(kMaxGridPoints);
-    double x = start;
-    for (int n = 0; n < kMaxGridPoints && (forward ? x <= last : x >= last); ++n) {
-        xs.push_back(x);
-        x = x + step;
+    static CascadeResponse Eval(DesignState& s, double x, double f) {
+        return Digital<A, P, D>(s, x, f);
     }
-    return xs;
-}
+};
 
 }  // namespace
 
-std::vector<double> ForwardGrid(const DesignState& s) {
+GridPass ForwardPass(const DesignState& s) {
     const double x0 = Log10(s.FLeft);
     const double span = s.FScaleSpan;
-    return Grid(x0, span / 1000, span + x0, true);
+    return {x0, span / 1000, span + x0, true};
 }
 
-std::vector<double> BackwardGrid(const DesignState& s) {
+GridPass BackwardPass(const DesignState& s) {
     const double x0 = Log10(s.FLeft);
     const double span = s.FScaleSpan;
-    return Grid(span + x0, (-span) / 1000, x0, false);
+    return {span + x0, (-span) / 1000, x0, false};
 }
+
+namespace {
+std::vector<double> Points(const GridPass& pass) {
+    std::vector<double> xs;
+    xs.reserve(GridPass::kMaxPoints);
+    pass.ForEach([&xs](double x) { xs.push_back(x); });
+    return xs;
+}
+}  // namespace
+
+std::vector<double> ForwardGrid(const DesignState& s) { return Points(ForwardPass(s)); }
+
+std::vector<double> BackwardGrid(const DesignState& s) { return Points(BackwardPass(s)); }
+
+double GridFrequency(double x) { return std::pow(10.0, x); }
 
 CascadeResponse AnalogCascadeResponse(DesignState& s, double x) {
-    return Pick<AnalogKind>(s)(s, x);
+    return Pick<AnalogKind>(s)(s, x, GridFrequency(x));
 }
 
 CascadeResponse DigitalCascadeResponse(DesignState& s, double x) {
-    return Pick<DigitalKind>(s)(s, x);
+    return Pick<DigitalKind>(s)(s, x, GridFrequency(x));
+}
+
+CascadeResponse AnalogCascadeResponseAt(DesignState& s, double x, double f) {
+    return Pick<AnalogKind>(s)(s, x, f);
+}
+
+CascadeResponse DigitalCascadeResponseAt(DesignState& s, double x, double f) {
+    return Pick<DigitalKind>(s)(s, x, f);
 }
 
 }  // namespace sonteva

@@ -15,8 +15,34 @@ struct CascadeResponse {
     double delay = 0;      // seconds
 };
 
-// The grid points of one pass, in pass order: forward runs from Log10(FLeft) right with the
-// accumulated step FScaleSpan/1000, backward from the right edge left; 1000 or 1001 points.
+// One pass over the view's grid, x = log10 of the frequency in Hz: start, step and end fixed
+// before the first point, the step accumulated (not multiplied), so rounding decides whether
+// the far end is itself a point: 1000 or 1001 points, never more, whatever the view holds.
+struct GridPass {
+    static constexpr int kMaxPoints = 1001;
+    double start = 0;
+    double step = 0;
+    double end = 0;
+    bool forward = true;
+
+    // Calls visit(x) for every point, in pass order. The count bound only matters for a view
+    // without width (a zero span or a left edge of 0), whose step never advances.
+    template <class Visit>
+    void ForEach(Visit&& visit) const {
+        double x = start;
+        for (int n = 0; n < kMaxPoints && (forward ? x <= end : x >= end); ++n) {
+            visit(x);
+            x = x + step;
+        }
+    }
+};
+
+// Forward runs from Log10(FLeft) right with the step FScaleSpan/1000, backward from the right
+// edge left with the step (-FScaleSpan)/1000.
+GridPass ForwardPass(const DesignState& s);
+GridPass BackwardPass(const DesignState& s);
+
+// The points of those passes, in pass order.
 std::vector<double> ForwardGrid(const DesignState& s);
 std::vector<double> BackwardGrid(const DesignState& s);
 
@@ -24,5 +50,13 @@ std::vector<double> BackwardGrid(const DesignState& s);
 // flag (AR, PR, GD) is on, and raises GrpDelayMax / lowers GrpDelayMin after every stage.
 CascadeResponse AnalogCascadeResponse(DesignState& s, double x);
 CascadeResponse DigitalCascadeResponse(DesignState& s, double x);
+
+// Frequency in Hz of the grid point x: 10^x, as the evaluations compute it.
+double GridFrequency(double x);
+
+// The same evaluations at a point whose frequency f = GridFrequency(x) (Hz) is known already,
+// for a caller that needs f itself too (the digital curve's colour).
+CascadeResponse AnalogCascadeResponseAt(DesignState& s, double x, double f);
+CascadeResponse DigitalCascadeResponseAt(DesignState& s, double x, double f);
 
 }  // namespace sonteva

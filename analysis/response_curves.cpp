@@ -55,8 +55,8 @@ void DrawResponseCurves(DesignState& s, const PlotSurfaces& surfaces) {
         CurvePen phase(surfaces.phase);
         CurvePen delay(surfaces.grpDelay);
         const Rgb green = colours::kGreen;
-        for (double x : ForwardGrid(s)) {
-            const CascadeResponse r = AnalogCascadeResponse(s, x);
+        ForwardPass(s).ForEach([&](double x) {
+            const CascadeResponse r = AnalogCascadeResponseAt(s, x, GridFrequency(x));
             if (s.AR) {
                 if (r.magnitude > 0) {
                     amplitude.Point(x, Log10(r.magnitude), &green, green);
@@ -66,7 +66,7 @@ void DrawResponseCurves(DesignState& s, const PlotSurfaces& surfaces) {
             }
             if (s.PR) phase.Point(x, r.phase, &green, green);
             if (s.GD) delay.Point(x, r.delay, &green, green);
-        }
+        });
     }
 
     {
@@ -77,10 +77,10 @@ void DrawResponseCurves(DesignState& s, const PlotSurfaces& surfaces) {
         CurvePen phase(surfaces.phase);
         CurvePen delay(surfaces.grpDelay);
         const double nyquist = s.Fs / 2;
-        for (double x : BackwardGrid(s)) {
-            const CascadeResponse r = DigitalCascadeResponse(s, x);
-            const Rgb colour =
-                std::pow(10.0, x) <= nyquist ? colours::kDarkBlue : colours::kLightBlue;
+        BackwardPass(s).ForEach([&](double x) {
+            const double f = GridFrequency(x);
+            const CascadeResponse r = DigitalCascadeResponseAt(s, x, f);
+            const Rgb colour = f <= nyquist ? colours::kDarkBlue : colours::kLightBlue;
             if (s.AR) {
                 if (r.magnitude > 0) {
                     amplitude.Point(x, Log10(r.magnitude), nullptr, colour);
@@ -90,7 +90,7 @@ void DrawResponseCurves(DesignState& s, const PlotSurfaces& surfaces) {
             }
             if (s.PR) phase.Point(x, r.phase, nullptr, colour);
             if (s.GD) delay.Point(x, r.delay, nullptr, colour);
-        }
+        });
     }
 }
 

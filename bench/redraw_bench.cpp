@@ -1,0 +1,92 @@
+// Cost of the curve passes and of the full redraw, on surfaces that record nothing, so only
+// the computation is measured.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "analysis/redraw.h"
+#include "analysis/response_curves.h"
+#include "core/bilinear.h"
+#include "core/prototypes.h"
+
+namespace sonteva {
+namespace {
+
+class NullSurface final : public PlotSurface {
+public:
+    NullSurface(float top, float height) : top_(top), height_(height) {}
+    void Clear() override {}
+    void SetScaleLeft(float v) override { left_ = v; }
+    void SetScaleTop(float v) override { top_ = v; }
+    void SetScaleWidth(float v) override { width_ = v; }
+    void SetScaleHeight(float v) override { height_ = v; }
+    float ScaleLeft() const override { return left_; }
+    float ScaleTop() const override { return top_; }
+    float ScaleWidth() const override { return width_; }
+    float ScaleHeight() const override { return height_; }
+    void Line(float x1, float y1, float x2, float y2, Rgb) override { Sink(x1 + y1 + x2 + y2); }
+    void LineTo(float x, float y, Rgb) override { Sink(x + y); }
+    void SetPoint(float x, float y, Rgb) override { Sink(x + y); }
+    void SetPoint(float x, float y) override { Sink(x + y); }
+    void SetPenWidth(int) override {}
+
+private:
+    static void Sink(float v) { benchmark::DoNotOptimize(v); }
+    float left_ = 0, top_, width_ = 1, height_;
+};
+
+DesignState Design(const char* filter, int order) {
+    DesignState s;
+    FormLoadDefaults(s);
+    s.Filter = filter;
+    s.Order = order;
+    DesignPrototype(s, true);
+    BilinearTransform(s);
+    return s;
+}
+
+// The machine is shared: the fastest repetition is the one least disturbed by other work.
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+struct Surfaces {
+    NullSurface freq{1, -6};
+    NullSurface phase{182, -364};
+    NullSurface grpDelay{1E-3F, -1E-3F};
+    PlotSurfaces all{freq, phase, grpDelay};
+};
+
+// Both curve passes (analog forward, digital backward) of an order-10 design with amplitude,
+// phase and group delay all on.
+void BM_CurvePassesOrder10AllQuantities(benchmark::State& state) {
+    DesignState s = Design("Chebycheff", 10);
+    s.ChebydB = 1;
+    s.AR = s.PR = s.GD = true;
+    Surfaces surfaces;
+    for (auto _ : state) {
+        DrawResponseCurves(s, surfaces.all);
+        benchmark::DoNotOptimize(s.GrpDelayMax);
+    }
+}
+BENCHMARK(BM_CurvePassesOrder10AllQuantities)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Fastest);
+
+// The amplitude view's complete redraw: clear, frame, group delay scale, curves, listing.
+void BM_AmplitudeFullRedraw(benchmark::State& state) {
+    DesignState s = Design("Chebycheff", static_cast<int>(state.range(0)));
+    Surfaces surfaces;
+    const ListingMarks marks;
+    for (auto _ : state) {
+        RedrawResult r = FullRedraw(s, surfaces.all, marks);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_AmplitudeFullRedraw)
+    ->Arg(3)
+    ->Arg(10)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Fastest);
+
+}  // namespace
+}  // namespace sonteva
