@@ -12,15 +12,15 @@ namespace {
 constexpr double kTwoPi = 2 * kPi;
 constexpr double kHalfPi = kPi / 2;
 
+// arctan(q); the arctangent of a zero is that zero (sign included), so a real factor, such as
+// the constant numerator of every analog low-pass stage, needs no call.
+inline double Atan(double q) { return q == 0 ? q : std::atan(q); }
+
 // Phase in radians that one factor Re + j Im adds (numerator) or removes (denominator),
 // folded into the cascade sum the way the one-argument arctangent needs it. A real part of
 // exactly 0 lies on the imaginary axis: +-90 degrees by the sign of the imaginary part (0 at
 // the origin), which is where the arctangent of its neighbours tends, so the curve stays
 // continuous there.
-// arctan(q); the arctangent of a zero is that zero (sign included), so a real factor, such as
-// the constant numerator of every analog low-pass stage, needs no call.
-inline double Atan(double q) { return q == 0 ? q : std::atan(q); }
-
 inline double AddNumeratorPhase(double p, double re, double im) {
     if (re > 0) return p + Atan(im / re);
     if (re < 0) return p + Atan(im / re) + kPi;
