@@ -15,35 +15,48 @@ constexpr std::uint32_t Argb(Rgb c) {
     return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
 }
 
-// Liang-Barsky: cuts the segment to the rectangle [x0, x1] x [y0, y1]; false when nothing of
-// it lies inside. Keeps far-away coordinates out of the integer raster below.
+// Cohen-Sutherland: cuts the segment to the rectangle [x0, x1] x [y0, y1]; false when nothing
+// of it lies inside. A cut end lands exactly on the edge, so a horizontal or vertical line
+// keeps its exact row or column however far away its ends lie; far-away coordinates never
+// reach the integer raster below.
 bool ClipSegment(double& ax, double& ay, double& bx, double& by, double x0, double y0, double x1,
                  double y1) {
-    const double dx = bx - ax;
-    const double dy = by - ay;
-    double t0 = 0;
-    double t1 = 1;
-    const auto edge = [&](double p, double q) {
-        if (p == 0) return q >= 0;
-        const double r = q / p;
-        if (p < 0) {
-            if (r > t1) return false;
-            t0 = std::max(t0, r);
-        } else {
-            if (r < t0) return false;
-            t1 = std::min(t1, r);
-        }
-        return true;
+    const auto outside = [&](double x, double y) {
+        return (x < x0 ? 1 : x > x1 ? 2 : 0) | (y < y0 ? 4 : y > y1 ? 8 : 0);
     };
-    if (!edge(-dx, ax - x0) || !edge(dx, x1 - ax) || !edge(-dy, ay - y0) || !edge(dy, y1 - ay))
-        return false;
-    const double sx = ax;
-    const double sy = ay;
-    ax = sx + t0 * dx;
-    ay = sy + t0 * dy;
-    bx = sx + t1 * dx;
-    by = sy + t1 * dy;
-    return true;
+    int ca = outside(ax, ay);
+    int cb = outside(bx, by);
+    for (int cut = 0; cut < 8; ++cut) {
+        if ((ca | cb) == 0) return true;
+        if ((ca & cb) != 0) return false;
+        const int out = ca != 0 ? ca : cb;
+        double x;
+        double y;
+        if (out & 4) {
+            x = ax + (bx - ax) * ((y0 - ay) / (by - ay));
+            y = y0;
+        } else if (out & 8) {
+            x = ax + (bx - ax) * ((y1 - ay) / (by - ay));
+            y = y1;
+        } else if (out & 1) {
+            y = ay + (by - ay) * ((x0 - ax) / (bx - ax));
+            x = x0;
+        } else {
+            y = ay + (by - ay) * ((x1 - ax) / (bx - ax));
+            x = x1;
+        }
+        if (!std::isfinite(x) || !std::isfinite(y)) return false;
+        if (out == ca) {
+            ax = x;
+            ay = y;
+            ca = outside(ax, ay);
+        } else {
+            bx = x;
+            by = y;
+            cb = outside(bx, by);
+        }
+    }
+    return (ca | cb) == 0;
 }
 
 }  // namespace
