@@ -107,17 +107,6 @@ double QtPlotSurface::DeviceY(double y) const {
     return (y - double{scaleTop_}) / double{scaleHeight_} * image_.height();
 }
 
-void QtPlotSurface::Plot(long px, long py, std::uint32_t argb) {
-    const long w = image_.width();
-    const long h = image_.height();
-    for (long y = py; y < py + thickness_; ++y) {
-        if (y < 0 || y >= h) continue;
-        auto* row = reinterpret_cast<std::uint32_t*>(image_.scanLine(static_cast<int>(y)));
-        for (long x = px; x < px + thickness_; ++x)
-            if (x >= 0 && x < w) row[x] = argb;
-    }
-}
-
 void QtPlotSurface::DrawSegment(double x1, double y1, double x2, double y2, Rgb colour) {
     if (image_.isNull()) EnsureImage();
     double ax = DeviceX(x1), ay = DeviceY(y1), bx = DeviceX(x2), by = DeviceY(y2);
@@ -131,7 +120,32 @@ void QtPlotSurface::DrawSegment(double x1, double y1, double x2, double y2, Rgb 
     long cy = static_cast<long>(std::floor(ay));
     const long ex = static_cast<long>(std::floor(bx));
     const long ey = static_cast<long>(std::floor(by));
+    // Straight into the pixels: one detach per line, not one per pixel.
     const std::uint32_t argb = Argb(colour);
+    uchar* const bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    const long width = image_.width();
+    const long height = image_.height();
+    const long t = thickness_;
+    const auto plot = [&](long px, long py) {
+        for (long y = std::max(py, 0L); y < std::min(py + t, height); ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(bits + y * stride);
+            for (long x = std::max(px, 0L); x < std::min(px + t, width); ++x) row[x] = argb;
+        }
+    };
+    // Grid lines are horizontal or vertical: fill their pixel runs directly.
+    if (cy == ey || cx == ex) {
+        const long x0 = std::max(std::min(cx, ex), 0L);
+        const long x1 = std::min(std::max(cx, ex) + t, width);
+        const long y0 = std::max(std::min(cy, ey), 0L);
+        const long y1 = std::min(std::max(cy, ey) + t, height);
+        for (long y = y0; y < y1; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(bits + y * stride);
+            std::fill(row + x0, row + std::max(x0, x1), argb);
+        }
+        ScheduleRepaint();
+        return;
+    }
     // Bresenham, both end points included; the clip bounds the number of steps.
     const long dx = std::abs(ex - cx);
     const long dy = -std::abs(ey - cy);
@@ -139,7 +153,7 @@ void QtPlotSurface::DrawSegment(double x1, double y1, double x2, double y2, Rgb 
     const long sy = cy < ey ? 1 : -1;
     long err = dx + dy;
     for (;;) {
-        Plot(cx, cy, argb);
+        plot(cx, cy);
         if (cx == ex && cy == ey) break;
         const long e2 = 2 * err;
         if (e2 >= dy) {

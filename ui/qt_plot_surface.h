@@ -55,7 +55,6 @@ private:
     double DeviceX(double x) const;
     double DeviceY(double y) const;
     void DrawSegment(double x1, double y1, double x2, double y2, Rgb colour);
-    void Plot(long px, long py, std::uint32_t argb);
     void EnsureImage();
     void ScheduleRepaint();
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -88,6 +89,29 @@ QString CaptionFor(const layout::Control& c) {
     }
     return text;
 }
+
+// A frame drawn as an etched rectangle with its caption set into the top edge. Cheaper to
+// repaint than the style's rounded group box, which repaints behind every box that changes,
+// and it leaves the frame's top rows to the caption as the layout expects.
+class EtchedFrame : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        const QRect edge = rect().adjusted(0, fm.height() / 2, -1, -1);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(edge.adjusted(0, 0, -1, -1));
+        p.setPen(palette().color(QPalette::Light));
+        p.drawRect(edge.adjusted(1, 1, 0, 0));
+        const QRect caption(6, 0, fm.horizontalAdvance(title()) + 4, fm.height());
+        p.fillRect(caption, palette().window());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(caption, Qt::AlignCenter, title());
+    }
+};
 
 // A push button whose caption wraps at blanks, as the amplitude preset buttons need.
 class WrappingButton : public QPushButton {
@@ -238,7 +262,7 @@ void SontevaWindow::BuildControls() {
 
         switch (c.kind) {
             case layout::Kind::Frame:
-                w = new QGroupBox(caption, parent);
+                w = new EtchedFrame(caption, parent);
                 break;
             case layout::Kind::Label: {
                 auto* label = new QLabel(caption, parent);
@@ -651,13 +675,17 @@ void SontevaWindow::pbFrequResp_Click() {
 
 void SontevaWindow::SetListing(std::string listing) {
     listing_ = std::move(listing);
-    ShowListing();
+    listingShown_ = false;
+    // Laying out the text box costs more than the rest of a redraw; while the listing view
+    // is hidden nobody sees the box, so it takes the text when it is shown.
+    if (!tbCoeffTxt_->isHidden()) ShowListing();
 }
 
 void SontevaWindow::ShowListing() {
     QString text = QString::fromStdString(listing_);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     tbCoeffTxt_->setPlainText(text);
+    listingShown_ = true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -899,6 +927,7 @@ void SontevaWindow::ApplyDisplayMode() {
     for (const ViewRule& rule : DisplayModeTable())
         if (QWidget* w = Control(rule.control)) w->setVisible(IsVisible(rule, s_));
     for (const ViewButton& button : ViewButtons()) SetBold(Control(button.control), IsBold(button, s_));
+    if (!tbCoeffTxt_->isHidden() && !listingShown_) ShowListing();
     if (s_.BD) pbBlkDiag_->ShowPicture(BlockDiagramPicture(devicePixelRatioF()));
     pbFrequResp_Click();
     lblTesk_->hide();

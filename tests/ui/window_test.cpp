@@ -268,9 +268,6 @@ TEST_F(WindowTest, StartUpShowsTheDesignTextsAndBrand) {
 
     ExpectBoxesShowStage();
     EXPECT_EQ(w->Listing(), ExpectedListing());
-    QString listing = QString::fromStdString(w->Listing());
-    listing.replace("\r\n", "\n");
-    EXPECT_EQ(Find<QPlainTextEdit>("tbCoeffTxt")->toPlainText(), listing);
 }
 
 TEST_F(WindowTest, ShowingAStageRoundsOnlyItsOwnCellsToFifteenDigits) {
