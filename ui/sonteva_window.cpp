@@ -654,11 +654,14 @@ void SontevaWindow::MarkPresetButton() {
         SetBold(presetButtons_[i], s_.Filter == kPresets[i]);
 }
 
+ListingMarks SontevaWindow::Marks() const {
+    return ListingMarks{optLHPass_[0]->isChecked(), !lblAnalogModified_->isHidden(),
+                        !lblDigitalModified_->isHidden()};
+}
+
 void SontevaWindow::pbFrequResp_Click() {
-    const ListingMarks marks{optLHPass_[0]->isChecked(), !lblAnalogModified_->isHidden(),
-                             !lblDigitalModified_->isHidden()};
     RedrawResult r = FullRedraw(s_, PlotSurfaces{*pbFrequResp_, *pbPhaseResp_, *pbGrpDelay_},
-                                marks);
+                                Marks());
     if (r.frame) {
         SetCaption(lblFLeft_, r.frame->fLeft);
         SetCaption(lblFRight_, r.frame->fRight);
@@ -904,8 +907,13 @@ void SontevaWindow::optStage_Click(int /*index*/) {
     frmDigital_->setTitle(QStringLiteral("Digital Coefficients Stage ") + n + QLatin1Char(' '));
     frmAnalog_->setTitle(QStringLiteral("Analog Coefficients Stage ") + n + QLatin1Char(' '));
     for (const auto& [label, digit] : subscripts_) label->setText(digit + n);
+    const DesignState before = s_;
     ShowAnalogCoefficients();
     ShowDigitalCoefficients();
+    // No redraw: the plots show the whole cascade. But the boxes' echo may have rounded the
+    // shown cells in their last digit, and the listing prints fifteen digits of them.
+    if (s_.a != before.a || s_.b != before.b || s_.c != before.c || s_.d != before.d)
+        SetListing(WriteCoefficientListing(s_, Marks()));
     s_.CalculationRun = false;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/design_state.h"
+#include "listing/coefficient_listing.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -145,6 +146,7 @@ private:
     // Writes a box from the program; the box's change handler runs inside the write, also
     // when the text is unchanged, so the echo into the table always happens.
     void WriteBox(QLineEdit* box, const std::string& text);
+    ListingMarks Marks() const;  // what the listing reads from the window
     void SetListing(std::string listing);
     void ShowListing();
 
