@@ -282,6 +282,31 @@ TEST_F(WindowTest, ShowingAStageRoundsOnlyItsOwnCellsToFifteenDigits) {
     EXPECT_EQ(S().c(2, 1), unrounded.c(2, 1));
     EXPECT_EQ(S().b(2, 0), unrounded.b(2, 0));
     EXPECT_NE(S().c(1, 1), unrounded.c(1, 1));  // .000152316711190015 is not the design's double
+
+    // Showing stage 2 rounds its cells too; nothing is redrawn (the brand label stays).
+    Click("optStage(1)");
+    EXPECT_EQ(S().c(2, 1), Echo(unrounded.c(2, 1)));
+    EXPECT_EQ(S().c(1, 1), Echo(unrounded.c(1, 1)));
+    EXPECT_TRUE(Shown("lblTesk"));
+}
+
+TEST_F(WindowTest, TheListingFollowsCellsRoundedByAChangeOfStage) {
+    // The listing prints fifteen digits of ratios such as b1/b0, which the rounding of b0 and
+    // b1 to fifteen digits can move; it must print the tables as they are after the change.
+    int moved = 0;
+    PickOrder(10);
+    for (const char* preset : {"cmdButterw", "cmdBessel", "cmdCheby"})
+        for (const char* pass : {"optLHPass(1)", "optLHPass(0)"}) {
+            Click(preset);
+            Click(pass);
+            for (int stage : {2, 3, 4, 5, 1}) {
+                const std::string before = w->Listing();
+                Click("optStage(" + std::to_string(stage - 1) + ")");
+                moved += w->Listing() != before;
+                EXPECT_EQ(w->Listing(), ExpectedListing()) << preset << " " << pass << " " << stage;
+            }
+        }
+    EXPECT_GT(moved, 0) << "no change of stage rounded a printed digit: the test shows nothing";
 }
 
 TEST_F(WindowTest, TypingACornerFrequencyRecentresAndRedesigns) {
