@@ -45,15 +45,16 @@ public:
     virtual void Clear() = 0;
 
     // User coordinates: x grows right from ScaleLeft over ScaleWidth, y from ScaleTop over
-    // ScaleHeight (negative: y grows upwards). Drawing already made does not move.
-    virtual void SetScaleLeft(float v) = 0;
-    virtual void SetScaleTop(float v) = 0;
-    virtual void SetScaleWidth(float v) = 0;
-    virtual void SetScaleHeight(float v) = 0;
-    virtual float ScaleLeft() const = 0;
-    virtual float ScaleTop() const = 0;
-    virtual float ScaleWidth() const = 0;
-    virtual float ScaleHeight() const = 0;
+    // ScaleHeight (negative: y grows upwards). Plain stored values, held in single precision;
+    // drawing already made does not move when they change.
+    void SetScaleLeft(float v) { scaleLeft_ = v; }
+    void SetScaleTop(float v) { scaleTop_ = v; }
+    void SetScaleWidth(float v) { scaleWidth_ = v; }
+    void SetScaleHeight(float v) { scaleHeight_ = v; }
+    float ScaleLeft() const { return scaleLeft_; }
+    float ScaleTop() const { return scaleTop_; }
+    float ScaleWidth() const { return scaleWidth_; }
+    float ScaleHeight() const { return scaleHeight_; }
 
     // One-pixel line; the current position becomes (x2, y2). Clipped silently.
     virtual void Line(float x1, float y1, float x2, float y2, Rgb colour) = 0;
@@ -64,6 +65,12 @@ public:
     // One pixel in the surface's foreground colour; the position becomes (x, y).
     virtual void SetPoint(float x, float y) = 0;
     virtual void SetPenWidth(int width) = 0;
+
+private:
+    float scaleLeft_ = 0;
+    float scaleTop_ = 0;
+    float scaleWidth_ = 1;
+    float scaleHeight_ = -1;
 };
 
 }  // namespace sonteva

@@ -15,16 +15,11 @@ namespace {
 
 class NullSurface final : public PlotSurface {
 public:
-    NullSurface(float top, float height) : top_(top), height_(height) {}
+    NullSurface(float top, float height) {
+        SetScaleTop(top);
+        SetScaleHeight(height);
+    }
     void Clear() override {}
-    void SetScaleLeft(float v) override { left_ = v; }
-    void SetScaleTop(float v) override { top_ = v; }
-    void SetScaleWidth(float v) override { width_ = v; }
-    void SetScaleHeight(float v) override { height_ = v; }
-    float ScaleLeft() const override { return left_; }
-    float ScaleTop() const override { return top_; }
-    float ScaleWidth() const override { return width_; }
-    float ScaleHeight() const override { return height_; }
     void Line(float x1, float y1, float x2, float y2, Rgb) override { Sink(x1 + y1 + x2 + y2); }
     void LineTo(float x, float y, Rgb) override { Sink(x + y); }
     void SetPoint(float x, float y, Rgb) override { Sink(x + y); }
@@ -33,7 +28,6 @@ public:
 
 private:
     static void Sink(float v) { benchmark::DoNotOptimize(v); }
-    float left_ = 0, top_, width_ = 1, height_;
 };
 
 DesignState Design(const char* filter, int order) {

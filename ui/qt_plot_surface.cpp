@@ -100,11 +100,11 @@ void QtPlotSurface::Clear() {
 }
 
 double QtPlotSurface::DeviceX(double x) const {
-    return (x - double{scaleLeft_}) / double{scaleWidth_} * image_.width();
+    return (x - double{ScaleLeft()}) / double{ScaleWidth()} * image_.width();
 }
 
 double QtPlotSurface::DeviceY(double y) const {
-    return (y - double{scaleTop_}) / double{scaleHeight_} * image_.height();
+    return (y - double{ScaleTop()}) / double{ScaleHeight()} * image_.height();
 }
 
 void QtPlotSurface::DrawSegment(double x1, double y1, double x2, double y2, Rgb colour) {

@@ -17,14 +17,6 @@ public:
     explicit QtPlotSurface(QWidget* parent = nullptr);
 
     void Clear() override;
-    void SetScaleLeft(float v) override { scaleLeft_ = v; }
-    void SetScaleTop(float v) override { scaleTop_ = v; }
-    void SetScaleWidth(float v) override { scaleWidth_ = v; }
-    void SetScaleHeight(float v) override { scaleHeight_ = v; }
-    float ScaleLeft() const override { return scaleLeft_; }
-    float ScaleTop() const override { return scaleTop_; }
-    float ScaleWidth() const override { return scaleWidth_; }
-    float ScaleHeight() const override { return scaleHeight_; }
     void Line(float x1, float y1, float x2, float y2, Rgb colour) override;
     void LineTo(float x, float y, Rgb colour) override;
     void SetPoint(float x, float y, Rgb colour) override;
@@ -59,10 +51,6 @@ private:
     void ScheduleRepaint();
 
     QImage image_;
-    float scaleLeft_ = 0;
-    float scaleTop_ = 0;
-    float scaleWidth_ = 1;
-    float scaleHeight_ = 1;
     float posX_ = 0;  // current drawing position, user coordinates
     float posY_ = 0;
     int penWidth_ = 1;

@@ -33,21 +33,17 @@ struct DrawOp {
 class RecordingSurface final : public PlotSurface {
 public:
     RecordingSurface() = default;
-    RecordingSurface(float left, float top, float width, float height)
-        : left_(left), top_(top), width_(width), height_(height) {}
+    RecordingSurface(float left, float top, float width, float height) {
+        SetScaleLeft(left);
+        SetScaleTop(top);
+        SetScaleWidth(width);
+        SetScaleHeight(height);
+    }
 
     void Clear() override {
         ops_.clear();
         ++clears_;
     }
-    void SetScaleLeft(float v) override { left_ = v; }
-    void SetScaleTop(float v) override { top_ = v; }
-    void SetScaleWidth(float v) override { width_ = v; }
-    void SetScaleHeight(float v) override { height_ = v; }
-    float ScaleLeft() const override { return left_; }
-    float ScaleTop() const override { return top_; }
-    float ScaleWidth() const override { return width_; }
-    float ScaleHeight() const override { return height_; }
 
     void Line(float x1, float y1, float x2, float y2, Rgb colour) override {
         ops_.push_back({DrawOp::Kind::Line, x1, y1, x2, y2, colour, false});
@@ -117,10 +113,6 @@ private:
     }
 
     std::vector<DrawOp> ops_;
-    float left_ = 0;
-    float top_ = 0;
-    float width_ = 1;
-    float height_ = -1;
     float cx_ = 0;
     float cy_ = 0;
     int clears_ = 0;
