@@ -156,9 +156,11 @@ private:
         const bool factored = name == "tbk" || name.starts_with("tbbk") || name.starts_with("tbak");
         if (factored) {
             texts_.HoldFactored(w_);
-            // The zero path of the gain copies its text into tbb0 unchanged.
-            if (name == "tbk" && Box(w_, "tbb0")->text() == box->text())
-                texts_.cells["tbb0"] = box->text();
+            // The zero path of the gain copies its text into tbb0 unchanged, and an
+            // intermediate text of the typing may have taken that path.
+            const QString b0 = Box(w_, "tbb0")->text();
+            if (name == "tbk" && b0.toStdString() != NumToText(w_.State().b(w_.State().Stage, 0)))
+                texts_.cells["tbb0"] = b0;
         } else if (name.starts_with("tbd") || name.starts_with("tbc") || name.starts_with("tbb") ||
                    name.starts_with("tba")) {
             texts_.cells[std::string(name)] = box->text();
