@@ -467,6 +467,30 @@ TEST_F(WindowTest, ZeroDenominatorKeepsTheDigitalStageAndDrawsNoAnalogCurve) {
     }
 }
 
+// b1/b0 beyond the double range: the factored form is unavailable, and the listing shows the
+// ratio as the one text for numbers that are not finite.
+TEST_F(WindowTest, OverflowingRatioIsShownAsNotFinite) {
+    SontevaWindow w;
+    Start(w);
+    Paste(Box(w, "tbb0"), QStringLiteral("1e-300"));
+    Paste(Box(w, "tbb1"), QStringLiteral("1e300"));
+    UserTexts typed;
+    typed.cells["tbb0"] = QStringLiteral("1e-300");
+    typed.cells["tbb1"] = QStringLiteral("1e300");
+    EXPECT_EQ(CheckInvariants(w, typed), "");
+    for (std::string_view name : kFactoredBoxes) EXPECT_TRUE(IsRed(Box(w, name))) << name;
+    EXPECT_NE(w.Listing().find("\r\nb(1,1) =  not finite\r\n"), std::string::npos);
+    // A factored edit cannot bring the overflow into the tables either.
+    Paste(Box(w, "tbb0"), QStringLiteral("1"));
+    Paste(Box(w, "tbk"), QStringLiteral("1e300"));
+    Paste(Box(w, "tbbk1"), QStringLiteral("1e300"));
+    typed.cells["tbb0"] = QStringLiteral("1");
+    typed.Refresh(w);
+    typed.HoldFactored(w);
+    EXPECT_EQ(CheckInvariants(w, typed), "");
+    for (std::string_view name : kFactoredBoxes) EXPECT_TRUE(IsRed(Box(w, name))) << name;
+}
+
 // The group delay scale has no bound of its own: 500 steps each way must stay readable.
 TEST_F(WindowTest, GroupDelayScaleSteppedFiveHundredTimesEachWay) {
     SontevaWindow w;
