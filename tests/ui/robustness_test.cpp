@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -172,6 +173,7 @@ struct BoxCase {
     const char* box;
     const char* start;
 };
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.box << " from " << c.start; }
 
 class HostileTextTest : public WindowTest, public ::testing::WithParamInterface<BoxCase> {};
 
@@ -283,6 +285,7 @@ struct FrequencyCase {
     const char* text;
     bool mustRefuse;
 };
+void PrintTo(const FrequencyCase& c, std::ostream* os) { *os << c.box << " " << c.text; }
 
 class ExtremeFrequencyTest : public WindowTest, public ::testing::WithParamInterface<FrequencyCase> {};
 
