@@ -311,10 +311,3 @@ INSTANTIATE_TEST_SUITE_P(Ratios, BlockDiagramTest, ::testing::Values(1, 2),
 
 }  // namespace
 }  // namespace sonteva
-
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

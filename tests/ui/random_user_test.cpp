@@ -208,10 +208,3 @@ INSTANTIATE_TEST_SUITE_P(FixedSeeds, RandomUserTest, ::testing::Values(20240611u
 
 }  // namespace
 }  // namespace sonteva::window_test
-
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

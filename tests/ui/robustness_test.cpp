@@ -564,10 +564,3 @@ TEST_F(WindowTest, NavigationAtAndPastItsLimits) {
 
 }  // namespace
 }  // namespace sonteva::window_test
-
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

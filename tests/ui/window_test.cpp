@@ -729,10 +729,3 @@ TEST_F(WindowTest, TabVisitsTheControlsInOrderWithOneStopPerOptionGroup) {
 
 }  // namespace
 }  // namespace sonteva
-
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
