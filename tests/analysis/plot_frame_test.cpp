@@ -15,17 +15,13 @@ using testing::RecordingSurface;
 
 // The three plots as the window starts them: amplitude +20 dB down to -100 dB, phase
 // +182 down to -182 degrees, group delay with some earlier scale.
-class PlotFrameTest : public ::testing::Test {
+class PlotFrameTest : public ::testing::Test, public testing::RecordedPlots {
 protected:
     PlotFrameTest() { FormLoadDefaults(s); }
 
     FrameLabels Draw() { return DrawPlotFrame(s, surfaces); }
 
     DesignState s;
-    RecordingSurface freq{0, 1, 1, -6};
-    RecordingSurface phase{0, 182, 1, -364};
-    RecordingSurface grpDelay{0, 1E-3F, 1, -1E-3F};
-    PlotSurfaces surfaces{freq, phase, grpDelay};
 };
 
 TEST_F(PlotFrameTest, StartView) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/plot_surface.h"
+#include "analysis/redraw.h"
 
 namespace sonteva::testing {
 
@@ -117,6 +118,15 @@ private:
     float cy_ = 0;
     int clears_ = 0;
     int penWidth_ = 1;
+};
+
+// The three plots with the vertical scales the window starts with (the group delay plot's is
+// replaced by every redraw), recorded.
+struct RecordedPlots {
+    RecordingSurface freq{0, 1, 1, -6};
+    RecordingSurface phase{0, 182, 1, -364};
+    RecordingSurface grpDelay{0, 1E-3F, 1, -1E-3F};
+    PlotSurfaces surfaces{freq, phase, grpDelay};
 };
 
 }  // namespace sonteva::testing

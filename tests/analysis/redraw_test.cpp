@@ -18,7 +18,7 @@ namespace {
 using testing::DrawOp;
 using testing::RecordingSurface;
 
-class RedrawTest : public ::testing::Test {
+class RedrawTest : public ::testing::Test, public testing::RecordedPlots {
 protected:
     RedrawTest() {
         FormLoadDefaults(s);
@@ -32,10 +32,6 @@ protected:
     RedrawResult Redraw() { return FullRedraw(s, surfaces, marks); }
 
     DesignState s;
-    RecordingSurface freq{0, 1, 1, -6};
-    RecordingSurface phase{0, 182, 1, -364};
-    RecordingSurface grpDelay;
-    PlotSurfaces surfaces{freq, phase, grpDelay};
     ListingMarks marks;
 };
 

@@ -17,7 +17,7 @@ namespace {
 using testing::DrawOp;
 using testing::RecordingSurface;
 
-class CurvesTest : public ::testing::Test {
+class CurvesTest : public ::testing::Test, public testing::RecordedPlots {
 protected:
     CurvesTest() {
         FormLoadDefaults(s);
@@ -41,10 +41,6 @@ protected:
     }
 
     DesignState s;
-    RecordingSurface freq{0, 1, 1, -6};
-    RecordingSurface phase{0, 182, 1, -364};
-    RecordingSurface grpDelay{0, 1E-3F, 1, -1E-3F};
-    PlotSurfaces surfaces{freq, phase, grpDelay};
 };
 
 TEST_F(CurvesTest, OnlyTheShownQuantityIsDrawn) {
