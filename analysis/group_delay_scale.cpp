@@ -39,11 +39,6 @@ std::string NegativeDelay(double v) {
     return text;
 }
 
-void FiniteLine(PlotSurface& surface, double left, double right, double y, Rgb colour) {
-    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(y)) return;
-    surface.Line(ToSingle(left), ToSingle(y), ToSingle(right), ToSingle(y), colour);
-}
-
 }  // namespace
 
 double GDFullScale(int n) {
@@ -129,14 +124,15 @@ GroupDelayLabels ScaleGroupDelayPlot(DesignState& s, PlotSurface& grpDelay, doub
     const double step = height / divisions;
     double y = bottom;
     for (int n = 0; n <= divisions && y <= 1.0001 * top; ++n) {
-        FiniteLine(grpDelay, left, right, y, colours::kLightGrey);
+        LineIfFinite(grpDelay, left, y, right, y, colours::kLightGrey);
         y = y + step;
     }
 
-    FiniteLine(grpDelay, left, right, top, colours::kLightRed);
-    FiniteLine(grpDelay, left, right, bottom, colours::kLightRed);
-    FiniteLine(grpDelay, left, right, (top + bottom) / 2, colours::kLightRed);
-    FiniteLine(grpDelay, left, right, 0, colours::kDarkRed);
+    LineIfFinite(grpDelay, left, top, right, top, colours::kLightRed);
+    LineIfFinite(grpDelay, left, bottom, right, bottom, colours::kLightRed);
+    const double middle = (top + bottom) / 2;
+    LineIfFinite(grpDelay, left, middle, right, middle, colours::kLightRed);
+    LineIfFinite(grpDelay, left, 0, right, 0, colours::kDarkRed);
     return labels;
 }
 

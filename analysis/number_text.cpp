@@ -203,11 +203,14 @@ std::string FormatEng(double x) {
     if (!std::isfinite(scaled)) scaled = (x * multiplier) * 10000;
     const double v = std::floor(scaled + 0.5) / 10000;
 
-    std::string text = NumToText(v);
+    return WithoutBlanks(NumToText(v)) + " " + prefix;
+}
+
+std::string WithoutBlanks(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(' ');
-    text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-    return text + " " + prefix;
+    return std::string(text.substr(first, last - first + 1));
 }
 
 double Log10(double x) { return std::log(x) / std::log(10.0); }

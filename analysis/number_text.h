@@ -22,6 +22,9 @@ std::string NumToText(float x);
 // 0 when no digit was read. Never returns a value that is not finite (overflow reads as 0).
 double TextToNum(std::string_view s);
 
+// The bare number text: `text` without its leading and trailing blanks (" .5" -> ".5").
+std::string WithoutBlanks(std::string_view text);
+
 // Any unit (the caller appends it). A positive quantity with an SI prefix letter: "3.5 k",
 // "500 \u00b5", "100 " (note the blank). Non-finite values give "not finite ".
 std::string FormatEng(double x);

@@ -14,26 +14,11 @@ namespace {
 // the bottom; the cap keeps a scale that subtraction cannot move (a huge top) from hanging.
 constexpr int kMaxRunLines = 4096;
 
-std::string Trimmed(std::string text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
-// A line whose position has no finite value (a marker at Fc <= 0, say) is not drawn.
-void FiniteLine(PlotSurface& surface, double x1, double y1, double x2, double y2, Rgb colour) {
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
-        return;
-    }
-    surface.Line(ToSingle(x1), ToSingle(y1), ToSingle(x2), ToSingle(y2), colour);
-}
-
 // A vertical line over the whole height the surface shows at this moment.
 void VerticalLine(PlotSurface& surface, double x, Rgb colour) {
     const double top = surface.ScaleTop();
     const double bottom = static_cast<double>(surface.ScaleTop() + surface.ScaleHeight());
-    FiniteLine(surface, x, top, x, bottom, colour);
+    LineIfFinite(surface, x, top, x, bottom, colour);
 }
 
 void VerticalLineOnAll(const PlotSurfaces& surfaces, double x, Rgb colour) {
@@ -52,7 +37,7 @@ void DescendingRun(PlotSurface& surface, double top, double bottom, double step,
     const int lines = static_cast<int>(std::min(span + 2, double{kMaxRunLines}));
     double y = step * std::floor(perStep * top);
     for (int n = 0; n < lines && y >= bottom; ++n) {
-        FiniteLine(surface, left, y, right, y, colour);
+        LineIfFinite(surface, left, y, right, y, colour);
         y = y - step;
     }
 }
@@ -111,24 +96,24 @@ FrameLabels DrawPlotFrame(const DesignState& s, const PlotSurfaces& surfaces) {
         DescendingRun(freq, top, bottom, 0.25, 4, left, right, colours::kLightGrey);
     }
     DescendingRun(freq, top, bottom, 0.5, 2, left, right, colours::kGrey);
-    FiniteLine(freq, left, 0, right, 0, colours::kDarkRed);
-    FiniteLine(freq, left, -3.0 / 20, right, -3.0 / 20, colours::kLightRed);
+    LineIfFinite(freq, left, 0, right, 0, colours::kDarkRed);
+    LineIfFinite(freq, left, -3.0 / 20, right, -3.0 / 20, colours::kLightRed);
 
     // The dB labels are worked in single precision, like the scale they are read from, so a
     // top of 0.3 reads "6 dB" rather than "6.00000023841858 dB".
-    labels.aTop = Trimmed(NumToText(20.0F * topSingle)) + " dB";
-    labels.aBottom = Trimmed(NumToText(20.0F * (topSingle + heightSingle))) + " dB";
+    labels.aTop = WithoutBlanks(NumToText(20.0F * topSingle)) + " dB";
+    labels.aBottom = WithoutBlanks(NumToText(20.0F * (topSingle + heightSingle))) + " dB";
 
     // Phase grid: every 10 degrees, the 45 degree lines, then -180, 0 and +180.
     PlotSurface& phase = surfaces.phase;
     for (int degrees = -180; degrees <= 180; degrees += 10) {
-        FiniteLine(phase, left, degrees, right, degrees, colours::kLightGrey);
+        LineIfFinite(phase, left, degrees, right, degrees, colours::kLightGrey);
     }
     for (int degrees = -135; degrees <= 135; degrees += 45) {
-        FiniteLine(phase, left, degrees, right, degrees, colours::kLightRed);
+        LineIfFinite(phase, left, degrees, right, degrees, colours::kLightRed);
     }
     for (int degrees = -180; degrees <= 180; degrees += 180) {
-        FiniteLine(phase, left, degrees, right, degrees, colours::kDarkRed);
+        LineIfFinite(phase, left, degrees, right, degrees, colours::kDarkRed);
     }
     return labels;
 }

@@ -73,4 +73,14 @@ private:
     float scaleHeight_ = -1;
 };
 
+// A line from double-precision user coordinates, drawn only when every coordinate is finite:
+// a marker at the logarithm of 0, say, or a scale that overflowed, has no place on a plot.
+inline void LineIfFinite(PlotSurface& surface, double x1, double y1, double x2, double y2,
+                         Rgb colour) {
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
+        return;
+    }
+    surface.Line(ToSingle(x1), ToSingle(y1), ToSingle(x2), ToSingle(y2), colour);
+}
+
 }  // namespace sonteva

@@ -12,13 +12,6 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kDigitalModified =
     "//   (Modified, not representing the analog coefficients)";
 
-std::string Bare(std::string text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
 // "d(1,2) =  0.5" style: power first, then stage, as the coefficient labels are subscripted.
 void AppendCoefficient(std::string& out, char name, int power, int stage, double value) {
     out += name;
@@ -59,7 +52,7 @@ std::string WriteCoefficientListing(const DesignState& s, const ListingMarks& ma
     out += s.Filter;
     if (s.Filter == "Chebycheff") {
         out += ' ';
-        out += Bare(NumToText(s.ChebydB));
+        out += WithoutBlanks(NumToText(s.ChebydB));
         out += " dB, ";
     } else {
         out += ", ";
