@@ -2,7 +2,8 @@
 // measured delays or stepped by the buttons; positive, negative or two-sided layout.
 #pragma once
 
-#include "analysis/redraw.h"
+#include "analysis/plot_types.h"
+#include "core/design_state.h"
 
 namespace sonteva {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "analysis/number_text.h"
+#include "text/number_text.h"
 
 namespace sonteva {
 

@@ -2,7 +2,8 @@
 // its dB labels and the phase grid.
 #pragma once
 
-#include "analysis/redraw.h"
+#include "analysis/plot_types.h"
+#include "core/design_state.h"
 
 namespace sonteva {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "analysis/number_text.h"
+#include "text/number_text.h"
 
 namespace sonteva {
 
@@ -55,12 +55,16 @@ inline double ReducedPhaseDegrees(double p) {
     return p * 180 / kPi;
 }
 
-// The running extremes keep finite delays only: a delay that overflowed has no place on any
-// scale, and the fit must never be driven by one.
-inline void TrackDelay(DesignState& s, double tau) {
+// The extremes keep finite delays only: a delay that overflowed has no place on any scale,
+// and the fit must never be driven by one.
+inline void TrackDelay(StageDelayExtremes& e, double tau) {
     if (!std::isfinite(tau)) return;
-    if (s.GrpDelayMax < tau) s.GrpDelayMax = tau;
-    if (s.GrpDelayMin > tau) s.GrpDelayMin = tau;
+    if (!e.any) {
+        e = {tau, tau, true};
+        return;
+    }
+    if (e.max < tau) e.max = tau;
+    if (e.min > tau) e.min = tau;
 }
 
 // Real and imaginary parts of one stage's numerator and denominator at a point, with their
@@ -134,22 +138,22 @@ inline StageFactors DigitalFactors(const DesignState& s, int k, const UnitCircle
 }
 
 // Without the delay every running sum is 0: one record stands for all stages.
-inline void TrackUnchangedDelay(DesignState& s, int stages, double tau) {
-    if (stages > 0) TrackDelay(s, tau);
+inline void TrackUnchangedDelay(StageDelayExtremes& e, int stages) {
+    if (stages > 0) TrackDelay(e, 0);
 }
 
 template <bool kAmplitude, bool kPhase, bool kDelay>
-CascadeResponse Analog(DesignState& s, double x, double f) {
+CascadeResponse Analog(const DesignState& s, double x, double f) {
     const int stages = StagesInUse(s.Order);
     const double omega = kTwoPi * f;
     const double omega2 = omega * omega;
+    CascadeResponse r;
     double m = 1, p = 0, t = 0;
     for (int k = 1; k <= stages; ++k) {
         AccumulateStage<kAmplitude, kPhase, kDelay>(AnalogFactors(s, k, omega, omega2), m, p, t);
-        if constexpr (kDelay) TrackDelay(s, t);
+        if constexpr (kDelay) TrackDelay(r.stageDelays, t);
     }
-    if constexpr (!kDelay) TrackUnchangedDelay(s, stages, 0);
-    CascadeResponse r;
+    if constexpr (!kDelay) TrackUnchangedDelay(r.stageDelays, stages);
     r.x = x;
     if constexpr (kAmplitude) r.magnitude = m;
     if constexpr (kPhase) r.phase = ReducedPhaseDegrees(p);
@@ -158,19 +162,24 @@ CascadeResponse Analog(DesignState& s, double x, double f) {
 }
 
 template <bool kAmplitude, bool kPhase, bool kDelay>
-CascadeResponse Digital(DesignState& s, double x, double f) {
+CascadeResponse Digital(const DesignState& s, double x, double f) {
     const int stages = StagesInUse(s.Order);
     const double theta = kTwoPi * f / s.Fs;
     const double theta2 = theta * 2;
     const UnitCircle u{std::cos(theta), std::sin(theta), std::cos(theta2), std::sin(theta2)};
+    CascadeResponse r;
     double m = 1, p = 0, t = 0;
     for (int k = 1; k <= stages; ++k) {
         AccumulateStage<kAmplitude, kPhase, kDelay>(DigitalFactors(s, k, u), m, p, t);
         // The digital sum counts samples; the extremes are kept in seconds.
-        if constexpr (kDelay) TrackDelay(s, t / s.Fs);
+        if constexpr (kDelay) TrackDelay(r.stageDelays, t / s.Fs);
     }
-    if constexpr (!kDelay) TrackUnchangedDelay(s, stages, 0 / s.Fs);
-    CascadeResponse r;
+    // Without a sample frequency a count of samples has no length in seconds: no delay,
+    // not even the zero of a view without the delay, is recorded.
+    const bool hasSampleTime = !(s.Fs == 0 || std::isnan(s.Fs));
+    if constexpr (!kDelay) {
+        if (hasSampleTime) TrackUnchangedDelay(r.stageDelays, stages);
+    }
     r.x = x;
     if constexpr (kAmplitude) r.magnitude = m;
     if constexpr (kPhase) r.phase = ReducedPhaseDegrees(p);
@@ -178,7 +187,7 @@ CascadeResponse Digital(DesignState& s, double x, double f) {
     return r;
 }
 
-using Evaluator = CascadeResponse (*)(DesignState&, double, double);
+using Evaluator = CascadeResponse (*)(const DesignState&, double, double);
 
 // One instance per combination of the view flags, so that a point computes only what the
 // shown view needs without testing the flags once per stage.
@@ -199,13 +208,13 @@ Evaluator Pick(const DesignState& s) {
 
 template <bool A, bool P, bool D>
 struct AnalogKind {
-    static CascadeResponse Eval(DesignState& s, double x, double f) {
+    static CascadeResponse Eval(const DesignState& s, double x, double f) {
         return Analog<A, P, D>(s, x, f);
     }
 };
 template <bool A, bool P, bool D>
 struct DigitalKind {
-    static CascadeResponse Eval(DesignState& s, double x, double f) {
+    static CascadeResponse Eval(const DesignState& s, double x, double f) {
         return Digital<A, P, D>(s, x, f);
     }
 };
@@ -239,19 +248,25 @@ std::vector<double> BackwardGrid(const DesignState& s) { return Points(BackwardP
 
 double GridFrequency(double x) { return std::pow(10.0, x); }
 
-CascadeResponse AnalogCascadeResponse(DesignState& s, double x) {
+void RecordGroupDelayExtremes(DesignState& s, const CascadeResponse& r) {
+    if (!r.stageDelays.any) return;
+    if (s.GrpDelayMax < r.stageDelays.max) s.GrpDelayMax = r.stageDelays.max;
+    if (s.GrpDelayMin > r.stageDelays.min) s.GrpDelayMin = r.stageDelays.min;
+}
+
+CascadeResponse AnalogCascadeResponse(const DesignState& s, double x) {
     return Pick<AnalogKind>(s)(s, x, GridFrequency(x));
 }
 
-CascadeResponse DigitalCascadeResponse(DesignState& s, double x) {
+CascadeResponse DigitalCascadeResponse(const DesignState& s, double x) {
     return Pick<DigitalKind>(s)(s, x, GridFrequency(x));
 }
 
-CascadeResponse AnalogCascadeResponseAt(DesignState& s, double x, double f) {
+CascadeResponse AnalogCascadeResponseAt(const DesignState& s, double x, double f) {
     return Pick<AnalogKind>(s)(s, x, f);
 }
 
-CascadeResponse DigitalCascadeResponseAt(DesignState& s, double x, double f) {
+CascadeResponse DigitalCascadeResponseAt(const DesignState& s, double x, double f) {
     return Pick<DigitalKind>(s)(s, x, f);
 }
 

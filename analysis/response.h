@@ -8,11 +8,21 @@
 
 namespace sonteva {
 
+// Largest and smallest running group delay sum after each stage of one evaluation, seconds:
+// what the fit of the group delay scale records. Sums that are not finite are left out; `any`
+// is false when none counted (no stage, or a digital cascade without a sample frequency).
+struct StageDelayExtremes {
+    double max = 0;
+    double min = 0;
+    bool any = false;
+};
+
 struct CascadeResponse {
     double x = 0;          // log10 of the frequency in Hz
     double magnitude = 1;  // product of the stage magnitudes, >= 0
     double phase = 0;      // degrees, reduced into -180..+180
     double delay = 0;      // seconds
+    StageDelayExtremes stageDelays;
 };
 
 // One pass over the view's grid, x = log10 of the frequency in Hz: start, step and end fixed
@@ -47,16 +57,20 @@ std::vector<double> ForwardGrid(const DesignState& s);
 std::vector<double> BackwardGrid(const DesignState& s);
 
 // Response at 10^x Hz of the stages 1..ceil(Order/2); computes only the quantities whose view
-// flag (AR, PR, GD) is on, and raises GrpDelayMax / lowers GrpDelayMin after every stage.
-CascadeResponse AnalogCascadeResponse(DesignState& s, double x);
-CascadeResponse DigitalCascadeResponse(DesignState& s, double x);
+// flag (AR, PR, GD) is on. A query: the state, the group delay extremes included, is unchanged.
+CascadeResponse AnalogCascadeResponse(const DesignState& s, double x);
+CascadeResponse DigitalCascadeResponse(const DesignState& s, double x);
 
 // Frequency in Hz of the grid point x: 10^x, as the evaluations compute it.
 double GridFrequency(double x);
 
 // The same evaluations at a point whose frequency f = GridFrequency(x) (Hz) is known already,
 // for a caller that needs f itself too (the digital curve's colour).
-CascadeResponse AnalogCascadeResponseAt(DesignState& s, double x, double f);
-CascadeResponse DigitalCascadeResponseAt(DesignState& s, double x, double f);
+CascadeResponse AnalogCascadeResponseAt(const DesignState& s, double x, double f);
+CascadeResponse DigitalCascadeResponseAt(const DesignState& s, double x, double f);
+
+// What drawing a point does besides drawing it: raises GrpDelayMax and lowers GrpDelayMin to
+// the point's stage delay extremes (seconds), which the fit of the group delay scale reads.
+void RecordGroupDelayExtremes(DesignState& s, const CascadeResponse& r);
 
 }  // namespace sonteva

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "analysis/number_text.h"
 #include "analysis/response.h"
+#include "text/number_text.h"
 
 namespace sonteva {
 
@@ -57,6 +57,7 @@ void DrawResponseCurves(DesignState& s, const PlotSurfaces& surfaces) {
         const Rgb green = colours::kGreen;
         ForwardPass(s).ForEach([&](double x) {
             const CascadeResponse r = AnalogCascadeResponseAt(s, x, GridFrequency(x));
+            RecordGroupDelayExtremes(s, r);
             if (s.AR) {
                 if (r.magnitude > 0) {
                     amplitude.Point(x, Log10(r.magnitude), &green, green);
@@ -80,6 +81,7 @@ void DrawResponseCurves(DesignState& s, const PlotSurfaces& surfaces) {
         BackwardPass(s).ForEach([&](double x) {
             const double f = GridFrequency(x);
             const CascadeResponse r = DigitalCascadeResponseAt(s, x, f);
+            RecordGroupDelayExtremes(s, r);
             const Rgb colour = f <= nyquist ? colours::kDarkBlue : colours::kLightBlue;
             if (s.AR) {
                 if (r.magnitude > 0) {

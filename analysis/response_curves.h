@@ -2,7 +2,8 @@
 // view flag is on, point by point as the responses are evaluated.
 #pragma once
 
-#include "analysis/redraw.h"
+#include "analysis/plot_types.h"
+#include "core/design_state.h"
 
 namespace sonteva {
 

@@ -3,12 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "analysis/redraw.h"
 #include "analysis/response_curves.h"
-#include "core/bilinear.h"
-#include "core/prototypes.h"
+#include "core/design.h"
+#include "redraw/redraw.h"
 
 namespace sonteva {
 namespace {
@@ -30,14 +31,8 @@ private:
     static void Sink(float v) { benchmark::DoNotOptimize(v); }
 };
 
-DesignState Design(const char* filter, int order) {
-    DesignState s;
-    FormLoadDefaults(s);
-    s.Filter = filter;
-    s.Order = order;
-    DesignPrototype(s, true);
-    BilinearTransform(s);
-    return s;
+DesignState Design(std::string_view filter, int order) {
+    return DesignFilter({std::string(filter), order});
 }
 
 // The machine is shared: the fastest repetition is the one least disturbed by other work.
@@ -53,7 +48,7 @@ struct Surfaces {
 // Both curve passes (analog forward, digital backward) of an order-10 design with amplitude,
 // phase and group delay all on.
 void BM_CurvePassesOrder10AllQuantities(benchmark::State& state) {
-    DesignState s = Design("Chebycheff", 10);
+    DesignState s = Design(kPresetChebyshev, 10);
     s.ChebydB = 1;
     s.AR = s.PR = s.GD = true;
     Surfaces surfaces;
@@ -68,7 +63,7 @@ BENCHMARK(BM_CurvePassesOrder10AllQuantities)
 
 // The amplitude view's complete redraw: clear, frame, group delay scale, curves, listing.
 void BM_AmplitudeFullRedraw(benchmark::State& state) {
-    DesignState s = Design("Chebycheff", static_cast<int>(state.range(0)));
+    DesignState s = Design(kPresetChebyshev, static_cast<int>(state.range(0)));
     Surfaces surfaces;
     const ListingMarks marks;
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 #include "core/design_state.h"
 
 #include "core/bilinear.h"
+#include "core/presets.h"
 
 namespace sonteva {
 
@@ -16,7 +17,7 @@ void FormLoadDefaults(DesignState& s) {
     s.Fs = 48000;
     s.Order = 3;
     s.Stage = 1;
-    s.Filter = "Chebycheff";
+    s.Filter = kPresetChebyshev;
     s.ChebydB = 3;
     s.FLeft = 100;
     s.FScaleSpan = 3;

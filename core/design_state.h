@@ -50,7 +50,7 @@ struct DesignState {
     bool GD = false;         // group delay view
     bool BD = false;         // block diagram view
     bool CT = false;         // coefficient listing view
-    std::string Filter;      // "None", "Bessel", "Butterworth", "Chebycheff" or empty
+    std::string Filter;      // one of kPresetNames (core/presets.h), or empty
     bool CalculationRun = false;  // re-entrancy guard for programmatic box writes
     bool NextGDGuess = false;     // next redraw guesses the group delay scale from 1/Fc
     bool NextGDFit = false;       // next redraw fits the group delay scale to the last extremes

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "core/presets.h"
+
 namespace sonteva {
 
 double Sinh(double x) { return (std::exp(x) - std::exp(-x)) / 2; }
@@ -99,11 +101,11 @@ void DesignPrototype(DesignState& s, bool lowPass) {
     // An order outside 1..10 has no preset: every stage stays pass-through.
     const int n = s.Order;
     if (n >= 1 && n <= kMaxOrder) {
-        if (s.Filter == "Bessel") {
+        if (s.Filter == kPresetBessel) {
             Bessel(s, n);
-        } else if (s.Filter == "Butterworth") {
+        } else if (s.Filter == kPresetButterworth) {
             Butterworth(s, n);
-        } else if (s.Filter == "Chebycheff") {
+        } else if (s.Filter == kPresetChebyshev) {
             Chebyshev(s, n, s.ChebydB);
         }
     }

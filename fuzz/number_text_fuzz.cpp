@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/number_text.h"
+#include "text/number_text.h"
 
 namespace {
 

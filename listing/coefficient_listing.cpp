@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "analysis/number_text.h"
+#include "core/presets.h"
+#include "text/number_text.h"
 
 namespace sonteva {
 
@@ -50,7 +51,7 @@ std::string WriteCoefficientListing(const DesignState& s, const ListingMarks& ma
 
     out += "//   Analog Prototype: ";
     out += s.Filter;
-    if (s.Filter == "Chebycheff") {
+    if (s.Filter == kPresetChebyshev) {
         out += ' ';
         out += WithoutBlanks(NumToText(s.ChebydB));
         out += " dB, ";

@@ -3,16 +3,13 @@
 
 #include <string>
 
+#include "core/design_marks.h"
 #include "core/design_state.h"
 
 namespace sonteva {
 
 // What the listing reads from the window besides the state.
-struct ListingMarks {
-    bool lowPass = true;          // "Low-Pass" is selected
-    bool analogModified = false;  // the analog "modified" marker is visible
-    bool digitalModified = false; // the digital "modified" marker is visible
-};
+using ListingMarks = DesignMarks;
 
 std::string WriteCoefficientListing(const DesignState& s, const ListingMarks& marks);
 

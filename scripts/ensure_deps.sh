@@ -10,6 +10,9 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth
   fonts-dejavu-core fonts-liberation
+  libcli11-dev nlohmann-json3-dev
+  desktop-file-utils appstream help2man dpkg-dev
+  g++-mingw-w64-x86-64-posix googletest wine64
 )
 
 missing=()

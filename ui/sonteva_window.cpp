@@ -21,12 +21,13 @@
 #include "analysis/display_mode.h"
 #include "analysis/group_delay_scale.h"
 #include "analysis/navigation.h"
-#include "analysis/number_text.h"
-#include "analysis/redraw.h"
 #include "core/bilinear.h"
 #include "core/design_check.h"
 #include "core/factored.h"
+#include "core/presets.h"
 #include "core/prototypes.h"
+#include "redraw/redraw.h"
+#include "text/number_text.h"
 #include "ui/block_diagram.h"
 #include "ui/qt_plot_surface.h"
 #include "ui/window_layout.h"
@@ -649,9 +650,8 @@ void SontevaWindow::ApplyFactoredCoefficients() {
 }
 
 void SontevaWindow::MarkPresetButton() {
-    constexpr std::array<const char*, 4> kPresets = {"None", "Bessel", "Butterworth", "Chebycheff"};
-    for (std::size_t i = 0; i < kPresets.size(); ++i)
-        SetBold(presetButtons_[i], s_.Filter == kPresets[i]);
+    for (std::size_t i = 0; i < kPresetNames.size(); ++i)
+        SetBold(presetButtons_[i], s_.Filter == kPresetNames[i]);
 }
 
 ListingMarks SontevaWindow::Marks() const {
@@ -737,7 +737,7 @@ void SontevaWindow::tbFs_Change() {
 bool SontevaWindow::RippleRuleRefuses(double ripple, double order) const {
     // A ripple above 3 dB has a Chebyshev design only at order 2. The order box's text
     // decides, and so does the order in force, which typing into the box does not change.
-    return ripple > 3 && (order != 2 || s_.Order != 2);
+    return ripple > kChebyshevMaxRippleAnyOrder && (order != 2 || s_.Order != 2);
 }
 
 void SontevaWindow::ResetRippleToThree() {
@@ -762,7 +762,7 @@ void SontevaWindow::tbChebydB_Change() {
     }
     s_.ChebydB = v;
     SetTextColour(tbChebydB_, kBlack);
-    if (s_.Filter == "Chebycheff") DesignAnalogPrototype();
+    if (s_.Filter == kPresetChebyshev) DesignAnalogPrototype();
 }
 
 void SontevaWindow::AnalogEdited(double& cell, QLineEdit* box, bool keepsPreset) {
@@ -856,16 +856,16 @@ void SontevaWindow::cmdClearDigital_Click() {
     cmdReCalc_->setFocus();
 }
 
-void SontevaWindow::SelectPreset(const char* filter) {
+void SontevaWindow::SelectPreset(std::string_view filter) {
     s_.Filter = filter;
     MarkPresetButton();
     DesignAnalogPrototype();
 }
 
-void SontevaWindow::cmdNone_Click() { SelectPreset("None"); }
-void SontevaWindow::cmdBessel_Click() { SelectPreset("Bessel"); }
-void SontevaWindow::cmdButterw_Click() { SelectPreset("Butterworth"); }
-void SontevaWindow::cmdCheby_Click() { SelectPreset("Chebycheff"); }
+void SontevaWindow::cmdNone_Click() { SelectPreset(kPresetNone); }
+void SontevaWindow::cmdBessel_Click() { SelectPreset(kPresetBessel); }
+void SontevaWindow::cmdButterw_Click() { SelectPreset(kPresetButterworth); }
+void SontevaWindow::cmdCheby_Click() { SelectPreset(kPresetChebyshev); }
 
 void SontevaWindow::optLHPass_Click(int /*index*/) { DesignAnalogPrototype(); }
 

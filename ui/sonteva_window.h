@@ -131,7 +131,7 @@ private:
     void ShowFactoredCoefficients();
     void ApplyFactoredCoefficients();
     void MarkPresetButton();
-    void SelectPreset(const char* filter);
+    void SelectPreset(std::string_view filter);
     void ChooseView(int view);  // a View of analysis/display_mode.h
     void AfterAmplitudeStep(bool stepped);
     bool RippleRuleRefuses(double ripple, double order) const;

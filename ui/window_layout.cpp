@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/presets.h"
+
 namespace sonteva::layout {
 
 namespace {
@@ -38,9 +40,9 @@ constexpr std::array kControls = {
     Control{"optLHPass(0)", K::Option, kPreset, 6360, 420, 1095, 195, "Low-Pass", kRegular, kSelected},
     Control{"optLHPass(1)", K::Option, kPreset, 6360, 660, 1095, 195, "High-Pass"},
     Control{"cmdNone", K::Button, kPreset, 120, 1080, 1335, 285, "None (H = 1)"},
-    Control{"cmdBessel", K::Button, kPreset, 1800, 1080, 1335, 285, "Bessel"},
-    Control{"cmdButterw", K::Button, kPreset, 3480, 1080, 1335, 285, "Butterworth"},
-    Control{"cmdCheby", K::Button, kPreset, 5160, 1080, 1335, 285, "Chebycheff", kSmallBold},
+    Control{"cmdBessel", K::Button, kPreset, 1800, 1080, 1335, 285, kPresetBessel},
+    Control{"cmdButterw", K::Button, kPreset, 3480, 1080, 1335, 285, kPresetButterworth},
+    Control{"cmdCheby", K::Button, kPreset, 5160, 1080, 1335, 285, kPresetChebyshev, kSmallBold},
     Control{"tbChebydB", K::TextBox, kPreset, 6600, 1080, 495, 285, "3"},
     Control{"txtChebydB", K::Label, kPreset, 7200, 1125, 255, 255, "dB"},
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/number_text.h"
 #include "analysis/recording_surface.h"
+#include "text/number_text.h"
 
 namespace sonteva {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis/plot_surface.h"
-#include "analysis/redraw.h"
+#include "redraw/redraw.h"
 
 namespace sonteva::testing {
 

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/number_text.h"
 #include "analysis/recording_surface.h"
 #include "analysis/response.h"
 #include "core/bilinear.h"
 #include "core/prototypes.h"
+#include "text/number_text.h"
 
 namespace sonteva {
 namespace {

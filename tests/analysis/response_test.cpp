@@ -7,9 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "analysis/number_text.h"
-#include "core/bilinear.h"
-#include "core/prototypes.h"
+#include "core/design.h"
+#include "text/number_text.h"
 
 namespace sonteva {
 namespace {
@@ -29,14 +28,7 @@ DesignState PassThrough(int order) {
 }
 
 DesignState Designed(const char* filter, int order, bool lowPass, double fc = 3500) {
-    DesignState s;
-    FormLoadDefaults(s);
-    s.Filter = filter;
-    s.Order = order;
-    s.Fc = fc;
-    s.g = PrewarpFactor(s.Fc, s.Fs);
-    DesignPrototype(s, lowPass);
-    BilinearTransform(s);
+    DesignState s = DesignFilter({filter, order, lowPass, fc});
     s.AR = s.PR = s.GD = true;
     return s;
 }
@@ -181,6 +173,7 @@ void ExpectIdentical(DesignState s, unsigned seed) {
         for (double x : grid) {
             const CascadeResponse r =
                 analog ? AnalogCascadeResponse(run, x) : DigitalCascadeResponse(run, x);
+            RecordGroupDelayExtremes(run, r);
             const Plain p = analog ? PlainAnalog(s, x) : PlainDigital(s, x);
             ASSERT_EQ(r.x, x);
             // Bit for bit, NaN included: the shared sines and cosines change no value.
@@ -277,6 +270,7 @@ TEST(CascadeResponse, QuantitiesWithTheirFlagOffKeepTheirStartValues) {
     s.AR = s.PR = s.GD = false;
     s.GrpDelayMax = s.GrpDelayMin = 0;
     const CascadeResponse r = DigitalCascadeResponse(s, 3.5);
+    RecordGroupDelayExtremes(s, r);
     EXPECT_EQ(r.magnitude, 1);
     EXPECT_EQ(r.phase, 0);
     EXPECT_EQ(r.delay, 0);
@@ -375,22 +369,52 @@ TEST(CascadeResponse, ExtremesRecordTheRunningSumAfterEveryStage) {
     s.d(2, 1) = 1E-3;  // (1 + s T): advance T
     s.GrpDelayMax = s.GrpDelayMin = 0;
     const CascadeResponse r = AnalogCascadeResponse(s, -1);
+    RecordGroupDelayExtremes(s, r);
     EXPECT_NEAR(r.delay, 1E-3, 1E-8);
     EXPECT_NEAR(s.GrpDelayMax, 2E-3, 1E-8);
     EXPECT_EQ(s.GrpDelayMin, 0);
     // With the delay off nothing is recorded.
     s.GD = false;
     s.GrpDelayMax = s.GrpDelayMin = 0;
-    AnalogCascadeResponse(s, -1);
+    RecordGroupDelayExtremes(s, AnalogCascadeResponse(s, -1));
     EXPECT_EQ(s.GrpDelayMax, 0);
     EXPECT_EQ(s.GrpDelayMin, 0);
+}
+
+TEST(CascadeResponse, EvaluationIsAQueryAndRecordingIsSeparate) {
+    // A read-out at any frequency must not move what the fit of the group delay scale reads.
+    DesignState s = PassThrough(4);
+    s.c(1, 1) = 2E-3;
+    s.GrpDelayMax = 7;
+    s.GrpDelayMin = -7;
+    const DesignState before = s;
+    const CascadeResponse r = AnalogCascadeResponse(s, -1);
+    EXPECT_EQ(s, before);
+    EXPECT_TRUE(r.stageDelays.any);
+    EXPECT_NEAR(r.stageDelays.max, 2E-3, 1E-8);
+    EXPECT_EQ(r.stageDelays.min, r.stageDelays.max);  // pass-through stages add nothing
+}
+
+TEST(CascadeResponse, DigitalWithoutSampleFrequencyRecordsNoDelay) {
+    for (const bool gd : {true, false}) {
+        DesignState s = PassThrough(2);
+        s.GD = gd;
+        s.Fs = 0;
+        s.GrpDelayMax = s.GrpDelayMin = 0.5;
+        RecordGroupDelayExtremes(s, DigitalCascadeResponse(s, 3));
+        EXPECT_FALSE(DigitalCascadeResponse(s, 3).stageDelays.any) << "GD " << gd;
+        EXPECT_EQ(s.GrpDelayMax, 0.5);
+        EXPECT_EQ(s.GrpDelayMin, 0.5);
+    }
 }
 
 TEST(CascadeResponse, DigitalDelayIsInSeconds) {
     DesignState s = PassThrough(2);
     s.b(1, 0) = 0;
     s.b(1, 1) = 1;  // a pure delay of one sample
-    EXPECT_NEAR(DigitalCascadeResponse(s, 3).delay, 1 / s.Fs, 1e-15);
+    const CascadeResponse r = DigitalCascadeResponse(s, 3);
+    RecordGroupDelayExtremes(s, r);
+    EXPECT_NEAR(r.delay, 1 / s.Fs, 1e-15);
     EXPECT_NEAR(s.GrpDelayMax, 1 / s.Fs, 1e-15);
 }
 
@@ -405,6 +429,8 @@ TEST(CascadeResponse, OverflowingCoefficientsGiveNoValueAndNoRecord) {
     for (double x : {2.0, 3.5, 4.9}) {
         const CascadeResponse a = AnalogCascadeResponse(s, x);
         const CascadeResponse d = DigitalCascadeResponse(s, x);
+        RecordGroupDelayExtremes(s, a);
+        RecordGroupDelayExtremes(s, d);
         for (double v : {a.phase, d.phase}) EXPECT_TRUE(std::isnan(v) || std::abs(v) <= 180);
     }
     EXPECT_TRUE(std::isfinite(s.GrpDelayMax));

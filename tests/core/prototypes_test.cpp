@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/bilinear.h"
+#include "core/design.h"
 #include "core/cascade_eval.h"
 
 namespace sonteva {
@@ -22,16 +23,7 @@ const double k3dB = 10 * std::log10(0.5);  // -3.0103 dB
 
 DesignState Designed(const std::string& filter, int order, bool lowPass, double Fc = 3500,
                      double Fs = 48000, double rippleDb = 3) {
-    DesignState s;
-    s.Filter = filter;
-    s.Order = order;
-    s.ChebydB = rippleDb;
-    s.Fc = Fc;
-    s.Fs = Fs;
-    s.g = PrewarpFactor(Fc, Fs);
-    DesignPrototype(s, lowPass);
-    BilinearTransform(s);
-    return s;
+    return DesignFilter({filter, order, lowPass, Fc, Fs, rippleDb});
 }
 
 // Gain at Fc relative to the passband reference: DC for low-pass, infinity / Nyquist for
@@ -181,15 +173,8 @@ TEST(Presets, HostileParametersNeverCrashOrLeaveTheTables) {
             for (double Fc : {0.0, -1.0, 1e-300, 1e300, inf, nan, 3500.0})
                 for (double ripple : {0.0, -1.0, 1e-20, 3000.0, inf, nan})
                     for (bool lowPass : {true, false}) {
-                        DesignState s;
-                        s.Filter = filter;
-                        s.Order = order;
-                        s.Fc = Fc;
-                        s.Fs = 48000;
-                        s.ChebydB = ripple;
-                        s.g = PrewarpFactor(Fc, s.Fs);
-                        DesignPrototype(s, lowPass);
-                        BilinearTransform(s);
+                        const DesignState s =
+                            DesignFilter({filter, order, lowPass, Fc, 48000, ripple});
                         // The transformation never writes a value that is not finite.
                         for (double v : s.b.cells) EXPECT_TRUE(std::isfinite(v));
                         for (double v : s.a.cells) EXPECT_TRUE(std::isfinite(v));

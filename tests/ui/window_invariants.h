@@ -26,11 +26,11 @@
 
 #include "analysis/display_mode.h"
 #include "analysis/group_delay_scale.h"
-#include "analysis/number_text.h"
 #include "core/bilinear.h"
 #include "core/design_check.h"
 #include "core/factored.h"
 #include "listing/coefficient_listing.h"
+#include "text/number_text.h"
 #include "ui/qt_plot_surface.h"
 #include "ui/sonteva_window.h"
 

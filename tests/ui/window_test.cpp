@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/number_text.h"
 #include "analysis/response.h"
 #include "core/bilinear.h"
 #include "core/prototypes.h"
 #include "listing/coefficient_listing.h"
+#include "text/number_text.h"
 #include "ui/qt_plot_surface.h"
 #include "ui/sonteva_window.h"
 #include "ui/window_layout.h"

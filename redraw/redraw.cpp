@@ -1,9 +1,9 @@
-#include "analysis/redraw.h"
+#include "redraw/redraw.h"
 
 #include "analysis/group_delay_scale.h"
-#include "analysis/number_text.h"
 #include "analysis/plot_frame.h"
 #include "analysis/response_curves.h"
+#include "text/number_text.h"
 
 namespace sonteva {
 

@@ -1,4 +1,4 @@
-#include "analysis/redraw.h"
+#include "redraw/redraw.h"
 
 #include <gtest/gtest.h>
 

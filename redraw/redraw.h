@@ -1,35 +1,16 @@
 // The full redraw: clear the three plots, then (Fs > 0) frame, group delay scale and curves,
-// then the coefficient listing. The window only writes the texts this returns.
+// then the coefficient listing. The window only writes the texts this returns. This is the one
+// place where the plots and the listing meet.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 
-#include "analysis/plot_surface.h"
+#include "analysis/plot_types.h"
 #include "core/design_state.h"
 #include "listing/coefficient_listing.h"
 
 namespace sonteva {
-
-struct PlotSurfaces {
-    PlotSurface& freq;      // pbFrequResp, amplitude
-    PlotSurface& phase;     // pbPhaseResp
-    PlotSurface& grpDelay;  // pbGrpDelay
-};
-
-// Texts of lblFLeft, lblFRight, lblATop, lblABottom.
-struct FrameLabels {
-    std::string fLeft;
-    std::string fRight;
-    std::string aTop;
-    std::string aBottom;
-};
-
-// Texts of lblGD0..lblGD10 by their number; lblGD2, 3, 7, 8 do not exist and stay empty.
-struct GroupDelayLabels {
-    std::array<std::string, 11> gd;
-};
 
 struct RedrawResult {
     std::optional<FrameLabels> frame;            // absent when Fs is not > 0

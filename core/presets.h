@@ -1,0 +1,28 @@
+// The names of the analog prototype presets, as the state's Filter field, the listing and the
+// window's buttons spell them.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace sonteva {
+
+inline constexpr std::string_view kPresetNone = "None";
+inline constexpr std::string_view kPresetBessel = "Bessel";
+inline constexpr std::string_view kPresetButterworth = "Butterworth";
+// Chebyshev, spelled as the user interface spells it throughout.
+inline constexpr std::string_view kPresetChebyshev = "Chebycheff";
+
+inline constexpr std::array<std::string_view, 4> kPresetNames = {
+    kPresetNone, kPresetBessel, kPresetButterworth, kPresetChebyshev};
+
+// Passband ripple in dB above which the Chebyshev preset designs only order 2.
+inline constexpr double kChebyshevMaxRippleAnyOrder = 3;
+
+// Whether the ripple rule lets this preset be designed at this order: a Chebyshev ripple
+// above 3 dB goes only with order 2.
+constexpr bool RippleAllowsOrder(std::string_view filter, double chebydB, int order) {
+    return !(filter == kPresetChebyshev && chebydB > kChebyshevMaxRippleAnyOrder && order != 2);
+}
+
+}  // namespace sonteva
