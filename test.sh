@@ -6,14 +6,14 @@ scripts/ensure_deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# A short bounded run of the number-text fuzzer (clang, libFuzzer); longer runs by hand with
-# scripts/fuzz.sh <seconds>.
-if ! fuzz_log=$(scripts/fuzz.sh 5 2>&1); then
+# A short bounded run of every fuzzer (clang, libFuzzer); longer runs by hand with
+# scripts/fuzz.sh <seconds per target>.
+if ! fuzz_log=$(scripts/fuzz.sh 10 2>&1); then
   printf '%s\n' "$fuzz_log" | tail -n 60
-  echo "The number-text fuzzer found a failing input (see above)."
+  echo "A fuzzer found a failing input (see above)."
   exit 1
 fi
-printf '%s\n' "$fuzz_log" | grep -E '^(Done|stat::number_of_executed_units)' || true
+printf '%s\n' "$fuzz_log" | grep -E '^Done' || true
 
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"

@@ -15,6 +15,17 @@ constexpr std::uint32_t Argb(Rgb c) {
     return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
 }
 
+// Where the segment from (p0, q0) to (p1, q1) reaches q = edge: its p there, interpolated from
+// the end nearer to that edge. From the far end, a segment that reaches 1E39 pixels out would
+// lose its whole near part to rounding and be cut somewhere else entirely.
+double CrossingAt(double p0, double q0, double p1, double q1, double edge) {
+    if (std::abs(edge - q0) > std::abs(edge - q1)) {
+        std::swap(p0, p1);
+        std::swap(q0, q1);
+    }
+    return p0 + (p1 - p0) * ((edge - q0) / (q1 - q0));
+}
+
 // Cohen-Sutherland: cuts the segment to the rectangle [x0, x1] x [y0, y1]; false when nothing
 // of it lies inside. A cut end lands exactly on the edge, so a horizontal or vertical line
 // keeps its exact row or column however far away its ends lie; far-away coordinates never
@@ -33,16 +44,16 @@ bool ClipSegment(double& ax, double& ay, double& bx, double& by, double x0, doub
         double x;
         double y;
         if (out & 4) {
-            x = ax + (bx - ax) * ((y0 - ay) / (by - ay));
+            x = CrossingAt(ax, ay, bx, by, y0);
             y = y0;
         } else if (out & 8) {
-            x = ax + (bx - ax) * ((y1 - ay) / (by - ay));
+            x = CrossingAt(ax, ay, bx, by, y1);
             y = y1;
         } else if (out & 1) {
-            y = ay + (by - ay) * ((x0 - ax) / (bx - ax));
+            y = CrossingAt(ay, ax, by, bx, x0);
             x = x0;
         } else {
-            y = ay + (by - ay) * ((x1 - ax) / (bx - ax));
+            y = CrossingAt(ay, ax, by, bx, x1);
             x = x1;
         }
         if (!std::isfinite(x) || !std::isfinite(y)) return false;

@@ -94,6 +94,27 @@ TEST_F(PlotSurfaceTest, ClipsSilentlyAndIgnoresCoordinatesWithoutAValue) {
     EXPECT_EQ(CountNonWhite(), afterHuge);
 }
 
+// A segment with one end some 1E39 pixels out is cut where it really crosses the view's edge,
+// whichever end lies far: a cut worked from the far end loses the near part to rounding.
+TEST_F(PlotSurfaceTest, ClipsASegmentFromFarAwayWhereItReallyCrossesTheEdge) {
+    const Rgb blue{0, 0, 0xC0};
+    // From far beyond the bottom-right corner to the middle of the view (pixel 266, 114), at a
+    // device slope of about 0.168: it leaves the right edge near row 158.
+    surface.Line(1.6e37f, -1.25e37f, 3.5f, -2, blue);
+    EXPECT_EQ(At(266, 114), qRgb(0, 0, 0xC0));
+    int rowAt400 = -1;
+    for (int y = 0; y < 229; ++y)
+        if (At(400, y) != kWhite) rowAt400 = y;
+    EXPECT_NEAR(rowAt400, 136, 1);
+    for (int y = 0; y < 229; ++y) EXPECT_EQ(At(100, y), kWhite) << "left of the near end, row " << y;
+
+    // The same direction from a point high above the view: it crosses the top edge thousands
+    // of pixels to the right, so nothing of it shows.
+    surface.Clear();
+    surface.Line(1.6e37f, -1.25e37f, 2.03f, 19.2f, blue);
+    EXPECT_EQ(CountNonWhite(), 0);
+}
+
 TEST_F(PlotSurfaceTest, ClearErasesAndDrawingPersistsWhileHidden) {
     surface.hide();
     surface.Line(2, 0, 5, 0, Rgb{0xC0, 0, 0});
