@@ -15,6 +15,9 @@ if ! fuzz_log=$(scripts/fuzz.sh 10 2>&1); then
 fi
 printf '%s\n' "$fuzz_log" | grep -E '^Done' || true
 
+# The randomised user: 4 fixed seeds x 2 500 events (its default when run alone is 1 125 each).
+export SONTEVA_RANDOM_USER_EVENTS=${SONTEVA_RANDOM_USER_EVENTS:-2500}
+
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
 ctest --preset test -j "$jobs"

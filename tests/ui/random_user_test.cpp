@@ -1,10 +1,22 @@
 // A randomised user on the real window: seeded sequences of clicks on every visible button,
-// picks from the order list and texts typed into every box, valid and hostile, with the
-// window's invariants checked after every event. A failure prints the seed and the events.
+// picks from the order list, texts typed into every box, valid and hostile, keys (Tab,
+// Shift+Tab, Escape, Return, Space) on whatever has the focus, the mouse wheel over every
+// control and right clicks with a walk through the menu that opens; the real warning box
+// appears and is closed by a key. The window's invariants are checked after every event. A
+// failure prints the seed and the events.
+//
+// SONTEVA_RANDOM_USER_EVENTS sets the events per seed (default 1125); by hand,
+// SONTEVA_RANDOM_USER_SEEDS="1,2,3" runs other seeds than the fixed ones.
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -12,8 +24,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/ui/window_invariants.h"
@@ -21,7 +37,110 @@
 namespace sonteva::window_test {
 namespace {
 
-constexpr int kEventsPerSeed = 1500;
+int EventsPerSeed() {
+    const char* text = std::getenv("SONTEVA_RANDOM_USER_EVENTS");
+    const int events = text != nullptr ? std::atoi(text) : 0;
+    return events > 0 ? events : 1125;
+}
+
+std::vector<std::uint32_t> Seeds() {
+    std::vector<std::uint32_t> seeds;
+    if (const char* text = std::getenv("SONTEVA_RANDOM_USER_SEEDS")) {
+        std::istringstream in(text);
+        for (std::string item; std::getline(in, item, ',');)
+            if (!item.empty()) seeds.push_back(static_cast<std::uint32_t>(std::stoul(item)));
+    }
+    if (seeds.empty()) seeds = {20240611u, 7u, 3141592u, 2718281u};
+    return seeds;
+}
+
+// What a user does with a window that opens over the main window, while the event that
+// opened it is still running: a menu is walked with the arrow keys until Return takes an
+// entry or Escape closes it; the warning box is read and closed by a key. Watches on a short
+// timer, which also runs inside the nested event loop of the menu or the box. Its choices
+// come from their own seeded generator, one per key, so a seed replays the same walk.
+class PopupUser : public QObject {
+public:
+    explicit PopupUser(std::uint32_t seed) : rng_(seed) {
+        connect(&timer_, &QTimer::timeout, this, &PopupUser::Look);
+        timer_.start(1);
+    }
+
+    int Warnings() const { return warnings_; }
+    int Menus() const { return menus_; }
+    // What happened in popups since the last call, for the event log; empty when nothing.
+    std::string TakeLog() { return std::exchange(log_, std::string()); }
+    // A warning box whose text, title or icon was not the system's, described; empty if none.
+    const std::string& Wrong() const { return wrong_; }
+
+private:
+    void Look() {
+        if (pending_) return;
+        if (QApplication::activePopupWidget() == nullptr) menuKeys_ = 0;
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            if (qobject_cast<QMenu*>(popup) != nullptr) {
+                WalkMenu(popup);
+            } else {
+                // Another popup (the order list opened by a key): Escape, as a user leaves it.
+                Press(popup, Qt::Key_Escape);
+                log_ += " [Escape on a popup]";
+            }
+            return;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (box->text() != QStringLiteral("Chebycheff > 3 dB requires Filter Order = 2") ||
+                box->windowTitle() != QStringLiteral("Fehler") ||
+                box->icon() != QMessageBox::Warning)
+                wrong_ = "warning box \"" + box->windowTitle().toStdString() + "\": \"" +
+                         box->text().toStdString() + "\"";
+            static constexpr std::array<std::pair<Qt::Key, const char*>, 3> kCloseKeys{
+                {{Qt::Key_Return, "Return"}, {Qt::Key_Escape, "Escape"}, {Qt::Key_Space, "Space"}}};
+            const auto& [key, name] = kCloseKeys[rng_() % kCloseKeys.size()];
+            ++warnings_;
+            log_ += std::string(" [warning box closed by ") + name + "]";
+            // Space presses the box's one button, OK; Return and Escape reach the box itself.
+            QWidget* target = key == Qt::Key_Space ? box->button(QMessageBox::Ok)
+                                                   : static_cast<QWidget*>(box);
+            Press(target, key);
+        }
+    }
+
+    void WalkMenu(QWidget* menu) {
+        // A dozen keys at most, then the menu is left with Escape.
+        Qt::Key key = Qt::Key_Escape;
+        const char* name = "Escape";
+        if (menuKeys_ < 12) {
+            static constexpr std::array<std::pair<Qt::Key, const char*>, 6> kMenuKeys{
+                {{Qt::Key_Down, "Down"}, {Qt::Key_Down, "Down"}, {Qt::Key_Up, "Up"},
+                 {Qt::Key_Right, "Right"}, {Qt::Key_Return, "Return"},
+                 {Qt::Key_Escape, "Escape"}}};
+            std::tie(key, name) = kMenuKeys[rng_() % kMenuKeys.size()];
+        }
+        if (menuKeys_++ == 0) ++menus_;
+        log_ += std::string(" [menu ") + name + "]";
+        Press(menu, key);
+    }
+
+    // The key goes in from a timer of its own, once this look has ended: what the key sets
+    // off may open a box whose loop needs this timer again (a menu's Paste of a ripple above
+    // 3 dB brings the warning), and a timer does not fire while its own look still runs.
+    void Press(QWidget* target, Qt::Key key) {
+        pending_ = true;
+        QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(target), key] {
+            pending_ = false;
+            if (target != nullptr) QTest::keyClick(target, key);
+        });
+    }
+
+    QTimer timer_;
+    std::mt19937 rng_;
+    int warnings_ = 0;
+    int menus_ = 0;
+    int menuKeys_ = 0;
+    bool pending_ = false;
+    std::string log_;
+    std::string wrong_;
+};
 
 // Everything a user can click, where it is visible.
 constexpr std::array<std::string_view, 34> kClickable{
@@ -68,12 +187,18 @@ public:
     std::string Act() {
         std::string what;
         const double r = Uniform(0, 1);
-        if (r < 0.40)
+        if (r < 0.32)
             what = ClickSomething();
-        else if (r < 0.48)
+        else if (r < 0.38)
             what = PickAnOrder();
-        else if (r < 0.51)
+        else if (r < 0.41)
             what = TypeIntoOrderBox();
+        else if (r < 0.49)
+            what = PressAKey();
+        else if (r < 0.54)
+            what = TurnTheWheel();
+        else if (r < 0.58)
+            what = RightClick();
         else
             what = TypeIntoABox();
         QApplication::processEvents();
@@ -97,6 +222,100 @@ private:
         const std::string_view name = visible[Index(visible.size())];
         Click(w_.Control(name));
         return "click " + std::string(name);
+    }
+
+    // Every named control the user can see.
+    std::vector<QWidget*> VisibleControls() const {
+        std::vector<QWidget*> visible;
+        for (QWidget* c : w_.findChildren<QWidget*>()) {
+            const QString name = c->objectName();
+            if (!name.isEmpty() && w_.Control(name.toStdString()) == c && c->isVisible())
+                visible.push_back(c);
+        }
+        return visible;
+    }
+
+    // A key on the widget with the focus: Tab and Shift+Tab move it, Space presses a focused
+    // button (or types a blank into a box), Return and Escape do what they do there.
+    std::string PressAKey() {
+        static constexpr std::array<std::pair<Qt::Key, const char*>, 5> kKeys{
+            {{Qt::Key_Tab, "Tab"}, {Qt::Key_Backtab, "Shift+Tab"}, {Qt::Key_Escape, "Escape"},
+             {Qt::Key_Return, "Return"}, {Qt::Key_Space, "Space"}}};
+        const auto& [key, name] = kKeys[Index(kKeys.size())];
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || focus->window() != &w_) focus = &w_;
+        const QString text = TextOf(focus);
+        QTest::keyClick(focus, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        NoteTextChange(focus, text);
+        return std::string("key ") + name + " on " + NameOf(focus);
+    }
+
+    // One notch of the wheel, up or down, over the middle of a visible control.
+    std::string TurnTheWheel() {
+        const std::vector<QWidget*> visible = VisibleControls();
+        QWidget* c = visible[Index(visible.size())];
+        const bool up = Uniform(0, 1) < 0.5;
+        const QPoint centre = c->rect().center();
+        QWidget* target = c->childAt(centre) != nullptr ? c->childAt(centre) : c;
+        const QPointF at = target->mapFrom(c, centre);
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, up ? 120 : -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+        return std::string("wheel ") + (up ? "up" : "down") + " over " + NameOf(c);
+    }
+
+    // A right click on a visible control, half of the time on one of those that have a menu
+    // (the boxes and the listing); a menu that opens is walked by the popup user.
+    std::string RightClick() {
+        std::vector<QWidget*> visible = VisibleControls();
+        if (Uniform(0, 1) < 0.5) {
+            std::erase_if(visible, [](const QWidget* c) {
+                return !c->inherits("QLineEdit") && !c->inherits("QPlainTextEdit");
+            });
+        }
+        QWidget* c = visible[Index(visible.size())];
+        const QPoint centre = c->rect().center();
+        QWidget* target = c->childAt(centre) != nullptr ? c->childAt(centre) : c;
+        const QString text = TextOf(target);
+        const QPoint at = target->mapFrom(c, centre);
+        // The press brings the context menu event, as the platform sends it on a right press
+        // (QTest hands the mouse to the widget directly, so it sends that event here).
+        QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, at);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &menu);
+        QTest::mouseRelease(target, Qt::RightButton, Qt::NoModifier, at);
+        // A box's menu opens without waiting; the popup user walks it while events run.
+        for (int tick = 0; tick < 200 && QApplication::activePopupWidget() != nullptr; ++tick)
+            QTest::qWait(1);
+        // A menu can edit a box (Undo, Paste, Delete, a control character): the box now
+        // holds the user's text.
+        NoteTextChange(target, text);
+        return "right click on " + NameOf(c);
+    }
+
+    static QString TextOf(const QWidget* widget) {
+        const auto* box = qobject_cast<const QLineEdit*>(widget);
+        return box != nullptr ? box->text() : QString();
+    }
+
+    // A coefficient box whose text a key or a menu changed holds the user's text.
+    void NoteTextChange(QWidget* widget, const QString& before) {
+        auto* box = qobject_cast<QLineEdit*>(widget);
+        if (box == nullptr || box->text() == before) return;
+        const std::string name = box->objectName().toStdString();
+        for (const CellBox& cb : kCellBoxes)
+            if (cb.box == name) texts_.cells[name] = box->text();
+        for (std::string_view factored : kFactoredBoxes)
+            if (factored == name) texts_.HoldFactored(w_);
+    }
+
+    std::string NameOf(const QWidget* widget) const {
+        for (const QWidget* c = widget; c != nullptr; c = c->parentWidget()) {
+            const std::string name = c->objectName().toStdString();
+            if (!name.empty() && w_.Control(name) == c) return name;
+            if (c == &w_) return "the window";
+        }
+        return std::string(widget->metaObject()->className());
     }
 
     std::string PickAnOrder() {
@@ -174,14 +393,7 @@ private:
     UserTexts texts_;
 };
 
-int warnings = 0;
-
-class RandomUserTest : public ::testing::TestWithParam<std::uint32_t> {
-protected:
-    void SetUp() override {
-        SontevaWindow::ShowWarning() = [](QWidget*, const QString&, const QString&) { ++warnings; };
-    }
-};
+using RandomUserTest = ::testing::TestWithParam<std::uint32_t>;
 
 TEST_P(RandomUserTest, KeepsEveryInvariantAfterEveryEvent) {
     const std::uint32_t seed = GetParam();
@@ -190,10 +402,16 @@ TEST_P(RandomUserTest, KeepsEveryInvariantAfterEveryEvent) {
     ASSERT_EQ(CheckInvariants(w), "") << "at start-up";
 
     RandomUser user(w, seed);
+    PopupUser popups(seed);  // the real warning box, closed by a key
     std::vector<std::string> events;
-    for (int i = 0; i < kEventsPerSeed; ++i) {
+    const int count = EventsPerSeed();
+    for (int i = 0; i < count; ++i) {
         events.push_back(user.Act());
-        const std::string broken = CheckInvariants(w, user.Texts());
+        events.back() += popups.TakeLog();
+        std::string broken = CheckInvariants(w, user.Texts());
+        if (!popups.Wrong().empty()) broken += "  " + popups.Wrong() + "\n";
+        if (QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget())
+            broken += "  a popup or a modal box is still open\n";
         if (!broken.empty()) {
             std::string list;
             for (std::size_t k = 0; k < events.size(); ++k)
@@ -202,9 +420,11 @@ TEST_P(RandomUserTest, KeepsEveryInvariantAfterEveryEvent) {
                    << "):\n" << broken << "events:\n" << list;
         }
     }
+    std::printf("seed %u: %d events, %d warning boxes closed by a key, %d menus walked\n", seed,
+                count, popups.Warnings(), popups.Menus());
 }
 
-INSTANTIATE_TEST_SUITE_P(FixedSeeds, RandomUserTest, ::testing::Values(20240611u, 7u, 3141592u));
+INSTANTIATE_TEST_SUITE_P(FixedSeeds, RandomUserTest, ::testing::ValuesIn(Seeds()));
 
 }  // namespace
 }  // namespace sonteva::window_test
