@@ -38,6 +38,8 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libqt6widgets6' <<<"$depends" || fail "Depends does not name Qt Widgets: $depends"
 version=$(dpkg-deb -f "$deb" Version)
+grep -q "<release version=\"$version\"" packaging/io.github.sonteva.Multistage.metainfo.xml ||
+  fail "the AppStream metadata has no release entry for version $version"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
