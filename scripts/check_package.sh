@@ -45,14 +45,12 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 
-if [ -x "$root/usr/bin/sonteva-design" ]; then
-  help=$("$root/usr/bin/sonteva-design" --help) || fail "sonteva-design --help failed"
-  grep -q -- '--format' <<<"$help" || fail "sonteva-design --help does not describe --format"
-  [ "$("$root/usr/bin/sonteva-design" --version)" = "sonteva-design $version" ] ||
-    fail "sonteva-design --version does not say the package version $version"
-  zcat "$root/usr/share/man/man1/sonteva-design.1.gz" | grep -q -- 'format' ||
-    fail "the man page does not carry the --help text"
-fi
+help=$("$root/usr/bin/sonteva-design" --help) || fail "sonteva-design --help failed"
+grep -q -- '--format' <<<"$help" || fail "sonteva-design --help does not describe --format"
+[ "$("$root/usr/bin/sonteva-design" --version)" = "sonteva-design $version" ] ||
+  fail "sonteva-design --version does not say the package version $version"
+zcat "$root/usr/share/man/man1/sonteva-design.1.gz" | grep -q -- 'cmsis' ||
+  fail "the man page does not carry the --help text"
 
 # The window from the scratch root: the installed snapshot helper draws it off screen, and the
 # program itself starts and keeps running until stopped.
