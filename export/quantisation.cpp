@@ -1,6 +1,7 @@
 #include "export/quantisation.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -136,19 +137,23 @@ QuantisationCheck CheckQuantisation(const std::vector<ExportStage>& stages, doub
         if (!IsStable(rounded[k])) check.unstableStages.push_back(static_cast<int>(k) + 1);
     }
     const double floor2 = std::pow(10.0, kCheckFloorDb / 10);  // -140 dB as a squared amplitude
-    const double first = fs * 1E-5;
     const double ratio = std::pow(0.5 / 1E-5, 1.0 / kCheckFrequencies);  // to Fs/2, excluded
-    double f = first;
-    for (int i = 0; i < kCheckFrequencies; ++i, f = first * std::pow(ratio, i)) {
+    // The extremes of |Hq|^2 / |H|^2; one logarithm at the end instead of one per frequency.
+    double lowest = 1, highest = 1;
+    bool notFinite = false;
+    double f = fs * 1E-5;
+    for (int i = 0; i < kCheckFrequencies; ++i, f *= ratio) {
         const double phi = Phi(f, fs);
         const double exact2 = SquaredCascadeAmplitude(stages, phi);
         if (!(exact2 > floor2) || !std::isfinite(exact2)) continue;
         ++check.countedFrequencies;
-        const double rounded2 = SquaredCascadeAmplitude(rounded, phi);
-        double deviation = std::abs(10 * std::log10(rounded2 / exact2));
-        if (std::isnan(deviation)) deviation = std::numeric_limits<double>::infinity();
-        if (deviation > check.maxDeviationDb) check.maxDeviationDb = deviation;
+        const double r = SquaredCascadeAmplitude(rounded, phi) / exact2;
+        if (!(r > 0) || !std::isfinite(r)) notFinite = true;
+        lowest = std::min(lowest, r);
+        highest = std::max(highest, r);
     }
+    check.maxDeviationDb = notFinite ? std::numeric_limits<double>::infinity()
+                                     : 10 * std::max(std::log10(highest), -std::log10(lowest));
     return check;
 }
 

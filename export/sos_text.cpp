@@ -89,7 +89,10 @@ std::string CsvText(const DesignState& s, const DesignMarks& marks) {
     int k = 0;
     for (const ExportStage& st : ExportedStages(s)) {
         out += std::to_string(++k);
-        for (double v : Row(st)) out += "," + DoubleText(v);
+        for (double v : Row(st)) {
+            out += ',';
+            out += DoubleText(v);
+        }
         out += '\n';
     }
     return out;

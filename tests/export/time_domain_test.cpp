@@ -15,7 +15,8 @@
 //     sum_k E_k |1/Aq_k Hq_>k|_1,
 //   with E_k = 6 u sum|c| max|signal| for floating point (u = 2^-53 or 2^-24, five products
 //   and four sums) and E_k = one output step for the fixed-point shift (it truncates).
-// |.|_1 are l1 norms of impulse responses, summed over 65536 samples.
+// |.|_1 are l1 norms of impulse responses, summed over 16384 samples; the test checks that
+// each sum has converged.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,7 +38,7 @@ using testing::ImpulseResponse;
 using testing::L1;
 
 constexpr int kSamples = 4096;
-constexpr int kNormSamples = 65536;
+constexpr int kNormSamples = 16384;
 
 enum class Arithmetic { Double, Float, CmsisFloat, Q31, Q15 };
 
