@@ -13,11 +13,11 @@ namespace sonteva {
 namespace {
 
 struct CmsisShape {
-    std::string_view guard;     // include guard
-    std::string_view type;      // element type
-    std::string_view suffix;    // of the array name and the init function
-    int perStage;               // values per stage
-    std::string_view layout;    // what one stage holds
+    std::string_view guard;   // include guard
+    std::string_view type;    // element type
+    std::string_view suffix;  // of the array name and the init function
+    int perStage;             // values per stage
+    std::string_view layout;  // what one stage holds
 };
 
 constexpr CmsisShape kF32{"SONTEVA_CMSIS_F32_H", "float32_t", "f32", 5, "{b0, b1, b2, -a1, -a2}"};
@@ -38,9 +38,8 @@ std::vector<std::string> CommentLines(const DesignState& s, const DesignMarks& m
                     ", the feedback coefficients negated.");
     if (q != Quantisation::Float32) {
         lines.push_back("Values are those coefficients times 2^-postShift in " +
-                        std::string(QuantisationName(q)) +
-                        " (integer / 2^" + (q == Quantisation::Q31 ? "31" : "15") +
-                        ");");
+                        std::string(QuantisationName(q)) + " (integer / 2^" +
+                        (q == Quantisation::Q31 ? "31" : "15") + ");");
         lines.emplace_back("the cascade shifts its accumulator left by postShift to undo it.");
     }
     for (std::string& line : ReducedStageLines(reduced)) lines.push_back(std::move(line));
@@ -66,8 +65,8 @@ std::string CmsisText(const std::vector<std::string>& comment, const CmsisShape&
     out += "\n\n#include \"arm_math.h\"\n\n";
     out += "#define SONTEVA_NUM_STAGES " + std::to_string(stageCount) + "\n";
     if (!postShift.empty()) out += "#define SONTEVA_POST_SHIFT " + postShift + "\n";
-    out += "\n// arm_biquad_cascade_df1_init_" + suffix + "(&instance, SONTEVA_NUM_STAGES, " + array +
-           ", state" + (postShift.empty() ? "" : ", SONTEVA_POST_SHIFT") + ")\n";
+    out += "\n// arm_biquad_cascade_df1_init_" + suffix + "(&instance, SONTEVA_NUM_STAGES, " +
+           array + ", state" + (postShift.empty() ? "" : ", SONTEVA_POST_SHIFT") + ")\n";
     out += "// with ";
     out += shape.type;
     out += " state[4 * SONTEVA_NUM_STAGES]\n";

@@ -34,7 +34,9 @@ constexpr double kCancelTolerance = 64 * std::numeric_limits<double>::epsilon();
 
 // Whether a value that rounding in the transformation made from zero is zero, measured
 // against the magnitudes it came from.
-bool NearZero(double value, double scale) { return std::abs(value) <= kCancelTolerance * scale; }
+bool NearZero(double value, double scale) {
+    return std::abs(value) <= kCancelTolerance * scale;
+}
 
 // A factor (1 - r z^-1), r = -1 or +1, that both polynomials share, divided out: a pole on the
 // unit circle cancelled by a zero. Returns false when there is none.
@@ -92,16 +94,20 @@ std::vector<int> UnrealisableStages(const DesignState& s) {
     std::vector<int> bad;
     for (int k = 1; k <= StagesInUse(s.Order); ++k) {
         const ExportStage st = NormalisedStage(s, k);
-        const bool finite = std::isfinite(st.b0) && std::isfinite(st.b1) &&
-                            std::isfinite(st.b2) && std::isfinite(st.a1) && std::isfinite(st.a2);
+        const bool finite = std::isfinite(st.b0) && std::isfinite(st.b1) && std::isfinite(st.b2) &&
+                            std::isfinite(st.a1) && std::isfinite(st.a2);
         if (s.a(k, 0) == 0 || !finite) bad.push_back(k);
     }
     return bad;
 }
 
-std::string DoubleText(double x) { return LiteralText(x, std::chars_format::general, 17); }
+std::string DoubleText(double x) {
+    return LiteralText(x, std::chars_format::general, 17);
+}
 
-std::string FloatText(float x) { return LiteralText(x, std::chars_format::general, 9); }
+std::string FloatText(float x) {
+    return LiteralText(x, std::chars_format::general, 9);
+}
 
 float ToFloat(double x) {
     constexpr double kMax = std::numeric_limits<float>::max();
@@ -132,12 +138,13 @@ std::vector<std::string> DesignCommentLines(const DesignState& s, const DesignMa
     lines.push_back("Sonteva Multistage digital IIR filter");
     lines.push_back("Analog Prototype: " + PrototypeText(s) + ", " +
                     (marks.lowPass ? "LPF" : "HPF") + ", Order = " + std::to_string(s.Order));
-    lines.push_back("Corner Frequency = " + ShortestText(s.Fc) + " Hz, Sample Rate = " +
-                    ShortestText(s.Fs) + " Hz");
+    lines.push_back("Corner Frequency = " + ShortestText(s.Fc) +
+                    " Hz, Sample Rate = " + ShortestText(s.Fs) + " Hz");
     lines.push_back(std::to_string(n) + (n == 1 ? " second-order stage" : " second-order stages") +
                     " in cascade, stage 1 first");
     if (marks.analogModified) {
-        lines.push_back("Analog coefficients modified by hand, not representing the Analog Prototype");
+        lines.push_back(
+            "Analog coefficients modified by hand, not representing the Analog Prototype");
     }
     if (marks.digitalModified) {
         lines.push_back(
@@ -164,8 +171,7 @@ std::vector<std::string> SubtractedFeedbackConventionLines() {
     };
 }
 
-void AppendComment(std::string& out, std::string_view mark,
-                   const std::vector<std::string>& lines) {
+void AppendComment(std::string& out, std::string_view mark, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         if (line.empty()) {
             std::string_view bare = mark;

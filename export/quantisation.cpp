@@ -1,7 +1,7 @@
 #include "export/quantisation.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -68,7 +68,9 @@ std::string_view QuantisationName(Quantisation q) {
     return "";
 }
 
-int MaxPostShift(int fractionBits) { return fractionBits; }
+int MaxPostShift(int fractionBits) {
+    return fractionBits;
+}
 
 FixedPointStages QuantiseFixedPoint(const std::vector<ExportStage>& stages, int fractionBits) {
     FixedPointStages fixed;
@@ -157,8 +159,8 @@ QuantisationCheck CheckQuantisation(const std::vector<ExportStage>& stages, doub
     return check;
 }
 
-std::vector<std::string> QuantisationReportLines(const std::vector<ExportStage>& stages,
-                                                 double fs, Quantisation q) {
+std::vector<std::string> QuantisationReportLines(const std::vector<ExportStage>& stages, double fs,
+                                                 Quantisation q) {
     const std::string name(QuantisationName(q));
     std::vector<std::string> lines;
     if (q != Quantisation::Float32) {
@@ -183,7 +185,8 @@ std::vector<std::string> QuantisationReportLines(const std::vector<ExportStage>&
         lines.push_back(name + ": amplitude within " + DeviationText(check.maxDeviationDb) +
                         " dB of the double design; all stages stable");
     }
-    lines.push_back("(checked at 2000 log-spaced frequencies from Fs*1E-5 to Fs/2 where the double");
+    lines.push_back(
+        "(checked at 2000 log-spaced frequencies from Fs*1E-5 to Fs/2 where the double");
     lines.push_back(" design is above -140 dB; this covers coefficient rounding only, not the");
     lines.push_back(" rounding of the arithmetic on the target)");
     return lines;

@@ -46,8 +46,8 @@ bool IsStable(const ExportStage& stage);
 double CascadeAmplitude(const std::vector<ExportStage>& stages, double f, double fs);
 
 struct QuantisationCheck {
-    double maxDeviationDb = 0;      // dB, largest |20 log10(|Hq| / |H|)| over the counted points
-    int countedFrequencies = 0;     // points where the double cascade is above -140 dB
+    double maxDeviationDb = 0;        // dB, largest |20 log10(|Hq| / |H|)| over the counted points
+    int countedFrequencies = 0;       // points where the double cascade is above -140 dB
     std::vector<int> unstableStages;  // numbered from 1
 };
 
@@ -62,7 +62,7 @@ QuantisationCheck CheckQuantisation(const std::vector<ExportStage>& stages, doub
 // The report as comment lines (without comment marks): one line with the amplitude deviation
 // and "all stages stable", or a WARNING line for each unstable stage, and a line saying that
 // only the rounding of the coefficients is checked.
-std::vector<std::string> QuantisationReportLines(const std::vector<ExportStage>& stages,
-                                                 double fs, Quantisation q);
+std::vector<std::string> QuantisationReportLines(const std::vector<ExportStage>& stages, double fs,
+                                                 Quantisation q);
 
 }  // namespace sonteva

@@ -11,7 +11,8 @@ namespace sonteva {
 
 namespace {
 
-constexpr std::string_view kRowOrder = "Rows: b0, b1, b2, a0, a1, a2 (the row order of scipy's sosfilt)";
+constexpr std::string_view kRowOrder =
+    "Rows: b0, b1, b2, a0, a1, a2 (the row order of scipy's sosfilt)";
 
 std::array<double, 6> Row(const ExportStage& st) {
     return {st.b0, st.b1, st.b2, st.a0, st.a1, st.a2};
@@ -60,7 +61,8 @@ std::string ScipySosText(const DesignState& s, const DesignMarks& marks) {
     lines.emplace_back("Use: y = scipy.signal.sosfilt(sos, x)");
     AppendComment(out, "# ", lines);
     out += "import numpy as np\n\nsos = np.array([\n";
-    for (const ExportStage& st : ExportedStages(s)) out += "    [" + JoinRow(st, DoubleText) + "],\n";
+    for (const ExportStage& st : ExportedStages(s))
+        out += "    [" + JoinRow(st, DoubleText) + "],\n";
     out += "])\n";
     return out;
 }

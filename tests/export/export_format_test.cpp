@@ -1,7 +1,5 @@
 // The export texts: names, the shape of each text, and every number read back out of the text
 // against the design's tables.
-#include "export/export.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "export/export.h"
 #include "export_test_support.h"
 
 namespace sonteva {
@@ -32,56 +31,71 @@ TEST(ExportFormatNamed, EveryListedNameAndNothingElse) {
 
 struct Shape {
     ExportFormat format;
-    const char* mark;                       // comment mark of the header lines ("" for JSON)
-    std::vector<std::string> inOrder;       // texts that follow one another in the text
-    bool report;                            // carries the quantisation report
-    const char* convention;                 // how the feedback terms are spelled out
+    const char* mark;                  // comment mark of the header lines ("" for JSON)
+    std::vector<std::string> inOrder;  // texts that follow one another in the text
+    bool report;                       // carries the quantisation report
+    const char* convention;            // how the feedback terms are spelled out
 };
 
 std::vector<Shape> Shapes() {
     const char* subtracted = "- a1*y[n-1] - a2*y[n-2]";
     const char* added = "+ a1*y[n-1] + a2*y[n-2]";
     return {
-        {ExportFormat::Scipy, "# ",
-         {"import numpy as np\n\nsos = np.array([\n    [", "],\n])\n"}, false, subtracted},
-        {ExportFormat::CDouble, "// ",
+        {ExportFormat::Scipy,
+         "# ",
+         {"import numpy as np\n\nsos = np.array([\n    [", "],\n])\n"},
+         false,
+         subtracted},
+        {ExportFormat::CDouble,
+         "// ",
          {"#ifndef SONTEVA_FILTER_H\n#define SONTEVA_FILTER_H\n\n#define SONTEVA_STAGES 5\n\n",
           "static const double sonteva_sos[SONTEVA_STAGES][6] = {\n    {",
           "},\n};\n\n#endif /* SONTEVA_FILTER_H */\n"},
-         false, subtracted},
-        {ExportFormat::CFloat, "// ",
+         false,
+         subtracted},
+        {ExportFormat::CFloat,
+         "// ",
          {"float32: amplitude within ", "#ifndef SONTEVA_FILTER_H\n#define SONTEVA_FILTER_H\n",
           "#define SONTEVA_STAGES 5\n", "static const float sonteva_sos[SONTEVA_STAGES][6] = {\n",
           "f},\n};\n\n#endif /* SONTEVA_FILTER_H */\n"},
-         true, subtracted},
-        {ExportFormat::CmsisF32, "// ",
-         {"float32: amplitude within ", "#ifndef SONTEVA_CMSIS_F32_H\n#define SONTEVA_CMSIS_F32_H\n",
-          "#include \"arm_math.h\"\n", "#define SONTEVA_NUM_STAGES 5\n",
-          "arm_biquad_cascade_df1_init_f32(", "arm_biquad_cascade_df2T_init_f32(",
+         true,
+         subtracted},
+        {ExportFormat::CmsisF32,
+         "// ",
+         {"float32: amplitude within ",
+          "#ifndef SONTEVA_CMSIS_F32_H\n#define SONTEVA_CMSIS_F32_H\n", "#include \"arm_math.h\"\n",
+          "#define SONTEVA_NUM_STAGES 5\n", "arm_biquad_cascade_df1_init_f32(",
+          "arm_biquad_cascade_df2T_init_f32(",
           "static const float32_t sonteva_coeffs_f32[5 * SONTEVA_NUM_STAGES] = {\n",
           "f,  /* stage 5 */\n};\n\n#endif /* SONTEVA_CMSIS_F32_H */\n"},
-         true, added},
-        {ExportFormat::CmsisQ31, "// ",
+         true,
+         added},
+        {ExportFormat::CmsisQ31,
+         "// ",
          {"Q1.31: amplitude within ", "#ifndef SONTEVA_CMSIS_Q31_H\n", "#include \"arm_math.h\"\n",
           "#define SONTEVA_NUM_STAGES 5\n#define SONTEVA_POST_SHIFT 1\n",
           "arm_biquad_cascade_df1_init_q31(",
           "static const q31_t sonteva_coeffs_q31[5 * SONTEVA_NUM_STAGES] = {\n",
           ",  /* stage 5 */\n};\n\n#endif /* SONTEVA_CMSIS_Q31_H */\n"},
-         true, added},
-        {ExportFormat::CmsisQ15, "// ",
+         true,
+         added},
+        {ExportFormat::CmsisQ15,
+         "// ",
          {"Q1.15: amplitude within ", "#ifndef SONTEVA_CMSIS_Q15_H\n", "#include \"arm_math.h\"\n",
           "#define SONTEVA_NUM_STAGES 5\n#define SONTEVA_POST_SHIFT 1\n",
           "arm_biquad_cascade_df1_init_q15(",
           "static const q15_t sonteva_coeffs_q15[6 * SONTEVA_NUM_STAGES] = {\n",
           ",  /* stage 5 */\n};\n\n#endif /* SONTEVA_CMSIS_Q15_H */\n"},
-         true, added},
+         true,
+         added},
         {ExportFormat::Csv, "# ", {"\nstage,b0,b1,b2,a0,a1,a2\n1,", "\n5,"}, false, subtracted},
     };
 }
 
 // Every line up to the first code line carries the comment mark; no CR anywhere.
 TEST(ExportText, ShapeOfEachText) {
-    const DesignState s = DesignFilter(testing::Request(kPresetChebyshev, 10, true, 3500, 48000, 0.1));
+    const DesignState s =
+        DesignFilter(testing::Request(kPresetChebyshev, 10, true, 3500, 48000, 0.1));
     DesignMarks marks;
     for (const Shape& shape : Shapes()) {
         const std::string text = ExportText(shape.format, s, marks);
@@ -110,7 +124,8 @@ TEST(ExportText, ShapeOfEachText) {
             pos = end + 1;
         }
         EXPECT_NE(header.find(shape.convention), std::string::npos);
-        EXPECT_EQ(header.find("covers coefficient rounding only") != std::string::npos, shape.report);
+        EXPECT_EQ(header.find("covers coefficient rounding only") != std::string::npos,
+                  shape.report);
         EXPECT_EQ(header.find(" amplitude within ") != std::string::npos, shape.report);
         std::size_t at = 0;
         for (const std::string& part : shape.inOrder) {
@@ -215,7 +230,8 @@ TEST_P(ExportReadBack, FixedPointFormatsRoundToTheNearestStepWithTheSmallestShif
             }
             const double step = std::ldexp(1.0, shift - bits);
             for (std::size_t i = 0; i < want.size(); ++i) {
-                EXPECT_LE(std::abs(got[i] * step - want[i]), step / 2) << "stage " << k << " #" << i;
+                EXPECT_LE(std::abs(got[i] * step - want[i]), step / 2)
+                    << "stage " << k << " #" << i;
                 EXPECT_LE(got[i], std::ldexp(1.0, bits) - 1);
                 EXPECT_GE(got[i], -std::ldexp(1.0, bits));
                 const double scaled = std::ldexp(want[i], -shift);
@@ -268,9 +284,11 @@ TEST(ExportHandEdits, StageWithA0OtherThanOneIsDividedThrough) {
         s.a(2, p) *= 4;
     }
     const DesignMarks marks{true, false, true};
-    const DesignState original = DesignFilter(testing::Request(kPresetButterworth, 4, true, 1000, 48000));
+    const DesignState original =
+        DesignFilter(testing::Request(kPresetButterworth, 4, true, 1000, 48000));
     const std::string text = ExportText(ExportFormat::CDouble, s, marks);
-    EXPECT_NE(text.find("Stage 2 had a0 = 4; its coefficients are divided by it"), std::string::npos);
+    EXPECT_NE(text.find("Stage 2 had a0 = 4; its coefficients are divided by it"),
+              std::string::npos);
     const auto rows = ArrayRows(text);
     ASSERT_EQ(rows.size(), 2u);
     for (int p = 0; p <= 2; ++p) {

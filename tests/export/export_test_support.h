@@ -23,10 +23,12 @@ struct DesignCase {
     DesignRequest request;
 };
 
-inline std::ostream& operator<<(std::ostream& os, const DesignCase& c) { return os << c.label; }
+inline std::ostream& operator<<(std::ostream& os, const DesignCase& c) {
+    return os << c.label;
+}
 
-inline DesignRequest Request(std::string_view filter, int order, bool lowPass, double Fc,
-                             double Fs, double ripple = 3) {
+inline DesignRequest Request(std::string_view filter, int order, bool lowPass, double Fc, double Fs,
+                             double ripple = 3) {
     DesignRequest r;
     r.filter = filter;
     r.order = order;

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <complex>
-#include <charconv>
 #include <string>
 #include <vector>
 
@@ -53,16 +53,16 @@ TEST(QuantiseFixedPoint, RoundsToNearestAndSaturatesOnlyWhereRoundingReachesOne)
         std::int64_t stored;
     };
     const std::vector<Case> cases = {
-        {0.3, 15, 9830},                                    // 9830.4
+        {0.3, 15, 9830},  // 9830.4
         {-0.3, 15, -9830},
         {std::ldexp(9830.6, -15), 15, 9831},
-        {std::ldexp(1.0, -16) * 3, 15, 2},                  // 1.5 steps: to nearest, away from 0
-        {1 - std::ldexp(1.0, -17), 15, 32767},              // rounds to 32768: saturated
-        {1 - std::ldexp(1.0, -15), 15, 32767},              // exactly the largest value
+        {std::ldexp(1.0, -16) * 3, 15, 2},      // 1.5 steps: to nearest, away from 0
+        {1 - std::ldexp(1.0, -17), 15, 32767},  // rounds to 32768: saturated
+        {1 - std::ldexp(1.0, -15), 15, 32767},  // exactly the largest value
         {-1, 15, -32768},
-        {1 - std::ldexp(1.0, -33), 31, 2147483647},         // rounds to 2^31: saturated
+        {1 - std::ldexp(1.0, -33), 31, 2147483647},  // rounds to 2^31: saturated
         {-1, 31, -2147483648LL},
-        {0.123456789, 31, 265121436},                       // 265121435.8
+        {0.123456789, 31, 265121436},  // 265121435.8
     };
     for (const Case& c : cases) {
         const FixedPointStages fixed = QuantiseFixedPoint({{c.b0, 0, 0, 1, 0, 0}}, c.bits);
@@ -90,9 +90,9 @@ TEST(IsStable, PolesStrictlyInsideTheUnitCircle) {
         bool stable;
     };
     const std::vector<Case> cases = {
-        {0, 0, true},       {-1.9, 0.95, true},  {-1.96, 0.95, false},  // real pole beyond z = 1
+        {0, 0, true},        {-1.9, 0.95, true}, {-1.96, 0.95, false},  // real pole beyond z = 1
         {1.96, 0.95, false}, {0, 1, false},      {0, -1, false},        // on the circle
-        {0.3, -0.6, true},  {-1, 0, false},      {0.999, 0, true},
+        {0.3, -0.6, true},   {-1, 0, false},     {0.999, 0, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsStable({1, 0, 0, 1, c.a1, c.a2}), c.stable) << c.a1 << ", " << c.a2;
@@ -122,11 +122,13 @@ Independent IndependentCheck(const std::vector<ExportStage>& stages, double fs, 
     const std::vector<ExportStage> rounded = QuantisedStages(stages, q);
     Independent out;
     for (int i = 0; i < kCheckFrequencies; ++i) {
-        const double f = fs * 1E-5 * std::pow(0.5 / 1E-5, static_cast<double>(i) / kCheckFrequencies);
+        const double f =
+            fs * 1E-5 * std::pow(0.5 / 1E-5, static_cast<double>(i) / kCheckFrequencies);
         const long double exact = Amplitude(stages, f, fs);
         if (!(exact > 1E-7L)) continue;
         ++out.counted;
-        const double db = static_cast<double>(std::abs(20 * std::log10(Amplitude(rounded, f, fs) / exact)));
+        const double db =
+            static_cast<double>(std::abs(20 * std::log10(Amplitude(rounded, f, fs) / exact)));
         out.maxDb = std::max(out.maxDb, db);
     }
     return out;
@@ -156,8 +158,8 @@ TEST_P(QuantisationReport, AgreesWithAnIndependentEvaluation) {
         const std::vector<ExportStage> rounded = QuantisedStages(stages, q);
         for (std::size_t k = 0; k < rounded.size(); ++k) {
             // Poles: roots of z^2 + a1 z + a2.
-            const std::complex<double> disc = std::sqrt(std::complex<double>(
-                rounded[k].a1 * rounded[k].a1 - 4 * rounded[k].a2, 0));
+            const std::complex<double> disc = std::sqrt(
+                std::complex<double>(rounded[k].a1 * rounded[k].a1 - 4 * rounded[k].a2, 0));
             const double r = std::max(std::abs((-rounded[k].a1 + disc) / 2.0),
                                       std::abs((-rounded[k].a1 - disc) / 2.0));
             if (r >= 1) outside.push_back(static_cast<int>(k) + 1);
@@ -175,7 +177,8 @@ TEST_P(QuantisationReport, AgreesWithAnIndependentEvaluation) {
             ASSERT_TRUE(line.size() > head.size() + tail.size() && line.rfind(head, 0) == 0 &&
                         line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
                 << line;
-            const std::string figure = line.substr(head.size(), line.size() - head.size() - tail.size());
+            const std::string figure =
+                line.substr(head.size(), line.size() - head.size() - tail.size());
             double x = -1;
             const auto parsed = std::from_chars(figure.data(), figure.data() + figure.size(), x);
             ASSERT_EQ(parsed.ptr, figure.data() + figure.size()) << figure;
@@ -200,7 +203,8 @@ TEST(QuantisationReportInText, Q15WarnsForCoefficientsNearOne) {
     const DesignState s = DesignFilter(Request(kPresetButterworth, 4, true, 48, 48000));
     const DesignMarks marks;
     const std::string q15 = ExportText(ExportFormat::CmsisQ15, s, marks);
-    EXPECT_NE(q15.find("\n// WARNING: stage 2 is unstable after rounding to Q1.15\n"), std::string::npos);
+    EXPECT_NE(q15.find("\n// WARNING: stage 2 is unstable after rounding to Q1.15\n"),
+              std::string::npos);
     EXPECT_NE(ExportText(ExportFormat::CmsisQ31, s, marks).find("\n// Q1.31: amplitude within "),
               std::string::npos);
     EXPECT_NE(ExportText(ExportFormat::CFloat, s, marks).find("\n// float32: amplitude within "),

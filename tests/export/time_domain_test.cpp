@@ -48,8 +48,8 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {ExportFormat::Scipy, Arithmetic::Double},     {ExportFormat::CDouble, Arithmetic::Double},
-    {ExportFormat::Csv, Arithmetic::Double},       {ExportFormat::CFloat, Arithmetic::Float},
+    {ExportFormat::Scipy, Arithmetic::Double},        {ExportFormat::CDouble, Arithmetic::Double},
+    {ExportFormat::Csv, Arithmetic::Double},          {ExportFormat::CFloat, Arithmetic::Float},
     {ExportFormat::CmsisF32, Arithmetic::CmsisFloat}, {ExportFormat::CmsisQ31, Arithmetic::Q31},
     {ExportFormat::CmsisQ15, Arithmetic::Q15},
 };
@@ -119,7 +119,8 @@ FixedRun RunFixed(const std::vector<std::vector<double>>& rows, int bits, int po
         for (std::int64_t& v : signal) {
             const std::int64_t terms[] = {c[0] * v, c[1] * x1, c[2] * x2, c[3] * y1, c[4] * y2};
             std::int64_t acc = 0;
-            for (std::int64_t t : terms) run.accumulatorOverflow |= __builtin_add_overflow(acc, t, &acc);
+            for (std::int64_t t : terms)
+                run.accumulatorOverflow |= __builtin_add_overflow(acc, t, &acc);
             std::int64_t y = acc >> (bits - postShift);
             if (y > most || y < -most - 1) {
                 ++run.saturations;
@@ -138,12 +139,15 @@ FixedRun RunFixed(const std::vector<std::vector<double>>& rows, int bits, int po
 
 // ---- l1 norms for the bound --------------------------------------------------------------------
 
-std::vector<ExportStage> Slice(const std::vector<ExportStage>& st, std::size_t from, std::size_t to) {
+std::vector<ExportStage> Slice(const std::vector<ExportStage>& st, std::size_t from,
+                               std::size_t to) {
     return std::vector<ExportStage>(st.begin() + static_cast<std::ptrdiff_t>(from),
                                     st.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
-ExportStage AllPole(const ExportStage& st) { return {1, 0, 0, 1, st.a1, st.a2}; }
+ExportStage AllPole(const ExportStage& st) {
+    return {1, 0, 0, 1, st.a1, st.a2};
+}
 
 double Norm(const std::vector<ExportStage>& chain) {
     const std::vector<double> h = ImpulseResponse(chain, kNormSamples);
@@ -172,7 +176,8 @@ double Bound(const std::vector<ExportStage>& design, const std::vector<ExportSta
         const ExportStage& d = design[k];
         // The premise of the bound: each read-back coefficient is the design's within the
         // format's precision (a flipped sign or a swapped coefficient fails here).
-        const double pairs[][2] = {{q.b0, d.b0}, {q.b1, d.b1}, {q.b2, d.b2}, {q.a1, d.a1}, {q.a2, d.a2}};
+        const double pairs[][2] = {
+            {q.b0, d.b0}, {q.b1, d.b1}, {q.b2, d.b2}, {q.a1, d.a1}, {q.a2, d.a2}};
         for (const auto& [got, want] : pairs) {
             EXPECT_LE(std::abs(got - want), coefError(want) * 1.0000001 + 1E-300)
                 << "stage " << k + 1 << ": " << got << " for " << want;
@@ -182,12 +187,12 @@ double Bound(const std::vector<ExportStage>& design, const std::vector<ExportSta
         const double recursion = Norm({AllPole(q)});
         const double dB = coefError(q.b0) + coefError(q.b1) + coefError(q.b2);
         const double dA = coefError(q.a1) + coefError(q.a2);
-        coefficients += before * recursion * (dB + Norm({design[k]}) * dA) *
-                        Norm(Slice(design, k + 1, n));
+        coefficients +=
+            before * recursion * (dB + Norm({design[k]}) * dA) * Norm(Slice(design, k + 1, n));
         std::vector<ExportStage> after{AllPole(q)};
         for (std::size_t j = k + 1; j < n; ++j) after.push_back(rounded[j]);
-        const double sumC = std::abs(q.b0) + std::abs(q.b1) + std::abs(q.b2) + std::abs(q.a1) +
-                            std::abs(q.a2);
+        const double sumC =
+            std::abs(q.b0) + std::abs(q.b1) + std::abs(q.b2) + std::abs(q.a1) + std::abs(q.a2);
         const double injected =
             p.arithRelative * sumC * std::max(before, through) + p.arithAbsolute;
         arithmetic += injected * Norm(after);
@@ -268,7 +273,8 @@ TEST_P(TimeDomainProof, EveryArrayRunsLikeTheDoubleCascade) {
         Precision p;
         std::vector<double> output;
         double amplitude = 1;
-        const std::vector<ExportStage>& design = t.arithmetic == Arithmetic::Double ? stored : target;
+        const std::vector<ExportStage>& design =
+            t.arithmetic == Arithmetic::Double ? stored : target;
         switch (t.arithmetic) {
             case Arithmetic::Double:
                 p.arithRelative = 6 * std::ldexp(1.0, -53);
@@ -287,7 +293,8 @@ TEST_P(TimeDomainProof, EveryArrayRunsLikeTheDoubleCascade) {
                 // Every stage's output stays below a quarter of full scale (CMSIS asks this of
                 // Q1.31 for its single guard bit), so nothing saturates.
                 double peak = 0;
-                for (std::size_t k = 1; k <= read.size(); ++k) peak = std::max(peak, Norm(Slice(read, 0, k)));
+                for (std::size_t k = 1; k <= read.size(); ++k)
+                    peak = std::max(peak, Norm(Slice(read, 0, k)));
                 while (amplitude * peak * 1.01 >= 0.25) amplitude /= 2;
                 // One step of the coefficients is 2^(postShift - bits); half a step when rounded,
                 // a whole one for a value saturated below +1.
@@ -303,7 +310,8 @@ TEST_P(TimeDomainProof, EveryArrayRunsLikeTheDoubleCascade) {
         const double bound = Bound(design, read, p);
         double worst = 0;
         for (int i = 0; i < kSamples; ++i) {
-            const double e = std::abs(output[static_cast<std::size_t>(i)] - reference[static_cast<std::size_t>(i)]);
+            const double e = std::abs(output[static_cast<std::size_t>(i)] -
+                                      reference[static_cast<std::size_t>(i)]);
             worst = std::max(worst, e);
             ASSERT_LE(e, bound) << "sample " << i;
         }
