@@ -316,5 +316,29 @@ TEST(ExportHandEdits, UnrealisableStagesAreNamedAndNothingBreaks) {
     }
 }
 
+
+// Designs at the edges of what the boxes and the command line accept: every format writes a
+// complete text (the sanitizers of the test build watch every conversion on the way).
+TEST(ExportText, ExtremeDesignsGiveCompleteTexts) {
+    const double corners[][2] = {{1E-300, 48000}, {23999.999, 48000}, {3500, 1E300},
+                                 {1E300, 1E300},  {0.001, 0.0021},    {5, 1E-300}};
+    for (const auto& [fc, fs] : corners) {
+        for (std::string_view filter : kPresetNames) {
+            for (int order : {1, 2, 9, 10}) {
+                for (bool lowPass : {true, false}) {
+                    const DesignRequest r = testing::Request(filter, order, lowPass, fc, fs, 0.01);
+                    const DesignState s = DesignFilter(r);
+                    for (const ExportFormatInfo& info : kExportFormats) {
+                        const std::string text = ExportText(info.format, s, MarksFor(r));
+                        ASSERT_FALSE(text.empty());
+                        EXPECT_EQ(text.back(), '\n')
+                            << info.name << " " << filter << " " << order << " " << fc;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sonteva
