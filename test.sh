@@ -18,3 +18,6 @@ printf '%s\n' "$fuzz_log" | grep -E '^(Done|stat::number_of_executed_units)' || 
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
 ctest --preset test -j "$jobs"
+
+# Everything below the window, cross-built for Windows and run under Wine.
+scripts/windows_tests.sh
