@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds everything below the window for 64-bit Windows (preset windows-cli) and runs each
-# test program under Wine, headless. Prints "windows: N passed, M failed" (test cases) and exits
-# non-zero when a case fails or a program does not finish its run.
+# test program under Wine, headless. Prints "windows: N passed, M failed" (test cases), then
+# compares the command-line designer's outputs with the Linux build's when there is one, and
+# exits non-zero when a case fails, a program does not finish its run or an output differs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -70,4 +71,11 @@ echo "windows: $passed passed, $failed failed"
 if ((${#broken[@]})); then
   echo "windows: failing programs: ${broken[*]} (logs in $out_dir)"
   exit 1
+fi
+
+# The command-line designer against the Linux build of ./test.sh.
+if [ -x build/test/app/sonteva-design ]; then
+  scripts/compare_windows_cli.sh build/test/app/sonteva-design "$build/app/sonteva-design.exe"
+else
+  echo "windows: sonteva-design not compared with Linux (no build/test/app/sonteva-design; ./test.sh builds it)"
 fi
