@@ -22,6 +22,8 @@ stage="$build/package/$name"
 rm -rf "$stage"
 mkdir -p "$stage"
 cp "$build/app/sonteva-design.exe" "$stage/"
+# Symbols are of no use to its users; without them the program is half the size.
+x86_64-w64-mingw32-strip "$stage/sonteva-design.exe"
 
 # CR LF line ends, so that every Windows editor shows the lines.
 sed 's/$/\r/' >"$stage/README.txt" <<EOF
