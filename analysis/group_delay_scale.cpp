@@ -50,7 +50,7 @@ double GDFullScale(int n) {
         decade -= 1;
     }
     const double mantissa = rest == 0 ? 2 : rest == 1 ? 5 : 10;
-    return std::pow(10.0, decade) * mantissa;
+    return PowerOfTen(decade) * mantissa;
 }
 
 GroupDelayLabels ScaleGroupDelayPlot(DesignState& s, PlotSurface& grpDelay, double left,
