@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "text/number_text.h"
+
 namespace sonteva {
 
 namespace {
@@ -49,7 +51,8 @@ double Phi(double f, double fs) {
 std::string DeviationText(double db) {
     if (!std::isfinite(db)) return "inf";
     if (db <= 0) return "0";
-    const double unit = std::pow(10.0, std::floor(std::log10(db)) - 1);
+    // The same power of ten on every platform, so the figure reads the same everywhere.
+    const double unit = PowerOfTen(static_cast<int>(std::floor(std::log10(db))) - 1);
     const double up = std::ceil(db / unit) * unit;
     std::array<char, 32> buf{};
     const auto result =
