@@ -18,3 +18,7 @@ printf '%s\n' "$fuzz_log" | grep -E '^(Done|stat::number_of_executed_units)' || 
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
 ctest --preset test -j "$jobs"
+
+# The launcher entry, the metadata and the Debian package, built from the optimised build that
+# ./run.sh uses too; the package's programs are run from a scratch root.
+scripts/check_package.sh

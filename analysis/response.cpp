@@ -59,10 +59,6 @@ inline double ReducedPhaseDegrees(double p) {
 // and the fit must never be driven by one.
 inline void TrackDelay(StageDelayExtremes& e, double tau) {
     if (!std::isfinite(tau)) return;
-    if (!e.any) {
-        e = {tau, tau, true};
-        return;
-    }
     if (e.max < tau) e.max = tau;
     if (e.min > tau) e.min = tau;
 }
@@ -248,11 +244,6 @@ std::vector<double> BackwardGrid(const DesignState& s) { return Points(BackwardP
 
 double GridFrequency(double x) { return std::pow(10.0, x); }
 
-void RecordGroupDelayExtremes(DesignState& s, const CascadeResponse& r) {
-    if (!r.stageDelays.any) return;
-    if (s.GrpDelayMax < r.stageDelays.max) s.GrpDelayMax = r.stageDelays.max;
-    if (s.GrpDelayMin > r.stageDelays.min) s.GrpDelayMin = r.stageDelays.min;
-}
 
 CascadeResponse AnalogCascadeResponse(const DesignState& s, double x) {
     return Pick<AnalogKind>(s)(s, x, GridFrequency(x));

@@ -2,6 +2,7 @@
 // stage, over the logarithmic grids of the view, with the running group delay extremes.
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include "core/design_state.h"
@@ -9,12 +10,14 @@
 namespace sonteva {
 
 // Largest and smallest running group delay sum after each stage of one evaluation, seconds:
-// what the fit of the group delay scale records. Sums that are not finite are left out; `any`
-// is false when none counted (no stage, or a digital cascade without a sample frequency).
+// what the fit of the group delay scale records. Sums that are not finite are left out; while
+// none counted (no stage, or a digital cascade without a sample frequency) max is -infinity
+// and min +infinity, so recording them changes nothing.
 struct StageDelayExtremes {
-    double max = 0;
-    double min = 0;
-    bool any = false;
+    double max = -std::numeric_limits<double>::infinity();
+    double min = std::numeric_limits<double>::infinity();
+
+    bool Any() const { return max >= min; }
 };
 
 struct CascadeResponse {
@@ -71,6 +74,9 @@ CascadeResponse DigitalCascadeResponseAt(const DesignState& s, double x, double 
 
 // What drawing a point does besides drawing it: raises GrpDelayMax and lowers GrpDelayMin to
 // the point's stage delay extremes (seconds), which the fit of the group delay scale reads.
-void RecordGroupDelayExtremes(DesignState& s, const CascadeResponse& r);
+inline void RecordGroupDelayExtremes(DesignState& s, const CascadeResponse& r) {
+    if (s.GrpDelayMax < r.stageDelays.max) s.GrpDelayMax = r.stageDelays.max;
+    if (s.GrpDelayMin > r.stageDelays.min) s.GrpDelayMin = r.stageDelays.min;
+}
 
 }  // namespace sonteva

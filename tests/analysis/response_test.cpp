@@ -390,7 +390,7 @@ TEST(CascadeResponse, EvaluationIsAQueryAndRecordingIsSeparate) {
     const DesignState before = s;
     const CascadeResponse r = AnalogCascadeResponse(s, -1);
     EXPECT_EQ(s, before);
-    EXPECT_TRUE(r.stageDelays.any);
+    EXPECT_TRUE(r.stageDelays.Any());
     EXPECT_NEAR(r.stageDelays.max, 2E-3, 1E-8);
     EXPECT_EQ(r.stageDelays.min, r.stageDelays.max);  // pass-through stages add nothing
 }
@@ -402,7 +402,7 @@ TEST(CascadeResponse, DigitalWithoutSampleFrequencyRecordsNoDelay) {
         s.Fs = 0;
         s.GrpDelayMax = s.GrpDelayMin = 0.5;
         RecordGroupDelayExtremes(s, DigitalCascadeResponse(s, 3));
-        EXPECT_FALSE(DigitalCascadeResponse(s, 3).stageDelays.any) << "GD " << gd;
+        EXPECT_FALSE(DigitalCascadeResponse(s, 3).stageDelays.Any()) << "GD " << gd;
         EXPECT_EQ(s.GrpDelayMax, 0.5);
         EXPECT_EQ(s.GrpDelayMin, 0.5);
     }
