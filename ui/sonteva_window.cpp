@@ -28,6 +28,7 @@
 #include "ui/accessible_names.h"
 #include "ui/block_diagram.h"
 #include "ui/control_factory.h"
+#include "ui/listing_copy_menu.h"
 #include "ui/plot_readout_tips.h"
 #include "ui/qt_plot_surface.h"
 #include "ui/undo_history.h"
@@ -280,6 +281,7 @@ void SontevaWindow::ConnectHandlers() {
     readouts->Watch(*pbFrequResp_, PlottedQuantity::Amplitude);
     readouts->Watch(*pbPhaseResp_, PlottedQuantity::Phase);
     readouts->Watch(*pbGrpDelay_, PlottedQuantity::GroupDelay);
+    new ListingCopyMenu(*tbCoeffTxt_, s_, [this] { return Marks(); });
 }
 
 // ---------------------------------------------------------------------------------------
