@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "ui/qt_plot_surface.h"
+#include "ui/widgets/backed_label.h"
 #include "ui/widgets/etched_frame.h"
 #include "ui/widgets/order_text_edit.h"
 #include "ui/widgets/wrapping_button.h"
@@ -106,7 +107,9 @@ namespace {
 
 QLabel* CreateLabel(const layout::Control& c, const QString& caption, QWidget* parent,
                     QRect& place) {
-    auto* label = new QLabel(caption, parent);
+    // Only labels marked clear let what lies behind their caption show through.
+    QLabel* label = (c.flags & layout::kClear) ? new QLabel(caption, parent)
+                                               : new BackedLabel(caption, parent);
     label->setFont(FontFor(c.font));
     Qt::Alignment align = Qt::AlignTop;
     if (c.flags & layout::kCentred)
@@ -131,8 +134,8 @@ QLabel* CreateLabel(const layout::Control& c, const QString& caption, QWidget* p
     if (c.flags & layout::kAutoSize) {
         place.setSize(label->sizeHint());
     } else if (!(c.flags & layout::kWrap)) {
-        // The substitute fonts run a little wider or taller than the originals:
-        // grow rather than clip (labels are transparent, so nothing is covered).
+        // The substitute fonts run a little wider or taller than the originals: grow rather
+        // than clip.
         place.setSize(place.size().expandedTo(label->sizeHint()));
     }
     // Labels never take the mouse: a click on lblTesk is a click on the plot.
@@ -202,6 +205,8 @@ QWidget* CreateControl(const layout::Control& c, QWidget* parent, QRect& place) 
             auto* box = new QPlainTextEdit(caption, parent);
             box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            // Tab and Shift+Tab move the focus as in every other box, rather than typing.
+            box->setTabChangesFocus(true);
             return box;
         }
     }
@@ -228,6 +233,13 @@ std::unordered_map<std::string_view, QWidget*> CreateControls(QWidget& window) {
         if (c.flags & layout::kDisabled) w->setEnabled(false);
         byName.emplace(c.name, w);
     }
+    // A painted caption background must not cover a neighbour that the substitute fonts
+    // pushed into it: every such label goes beneath its siblings, keeping the order among the
+    // labels themselves.
+    const auto controls = layout::Controls();
+    for (auto c = controls.rbegin(); c != controls.rend(); ++c)
+        if (c->kind == layout::Kind::Label && !(c->flags & layout::kClear))
+            byName.at(c->name)->lower();
     const auto get = [&byName](std::string_view name) { return byName.at(name); };
     FitBetweenParentheses(qobject_cast<QLabel*>(get("Label6")),
                           qobject_cast<QLabel*>(get("Label55")));

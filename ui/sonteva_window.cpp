@@ -25,9 +25,13 @@
 #include "core/prototypes.h"
 #include "redraw/redraw.h"
 #include "text/number_text.h"
+#include "ui/accessible_names.h"
 #include "ui/block_diagram.h"
 #include "ui/control_factory.h"
+#include "ui/listing_copy_menu.h"
+#include "ui/plot_readout_tips.h"
 #include "ui/qt_plot_surface.h"
+#include "ui/undo_history.h"
 #include "ui/widgets/order_text_edit.h"
 #include "ui/window_layout.h"
 
@@ -38,7 +42,10 @@ namespace {
 double Num(const QString& text) { return TextToNum(text.toStdString()); }
 double Num(const QLineEdit* box) { return Num(box->text()); }
 
-void SetTextColour(QWidget* box, const QColor& colour) {
+// Red marks a refused text (or one that no longer shows the tables); such a text keeps no
+// undo history.
+void SetTextColour(QLineEdit* box, const QColor& colour) {
+    if (colour == kRed) ForgetUndoHistory(*box);
     QPalette p = box->palette();
     if (p.color(QPalette::Text) == colour) return;  // a palette change costs a restyle
     p.setColor(QPalette::Text, colour);
@@ -79,6 +86,7 @@ SontevaWindow::SontevaWindow(QWidget* parent) : QWidget(parent) {
     LookUpControls();
     ConnectHandlers();
     Form_Load();
+    NameForScreenReaders();
 }
 
 SontevaWindow::~SontevaWindow() = default;
@@ -86,6 +94,11 @@ SontevaWindow::~SontevaWindow() = default;
 QWidget* SontevaWindow::Control(std::string_view name) const {
     const auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : it->second;
+}
+
+void SontevaWindow::NameForScreenReaders() {
+    NameControlsForScreenReaders([this](std::string_view name) { return Control(name); },
+                                 s_.Stage);
 }
 
 template <typename T>
@@ -263,6 +276,12 @@ void SontevaWindow::ConnectHandlers() {
         if (!orderText_->EndingTypedEdit()) cbOrder_Click();
     });
     connect(pbFrequResp_, &QtPlotSurface::clicked, this, &W::pbFrequResp_Click);
+
+    auto* readouts = new PlotReadoutTips(s_, this);
+    readouts->Watch(*pbFrequResp_, PlottedQuantity::Amplitude);
+    readouts->Watch(*pbPhaseResp_, PlottedQuantity::Phase);
+    readouts->Watch(*pbGrpDelay_, PlottedQuantity::GroupDelay);
+    new ListingCopyMenu(*tbCoeffTxt_, s_, [this] { return Marks(); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -625,6 +644,7 @@ void SontevaWindow::optStage_Click(int /*index*/) {
     frmDigital_->setTitle(QStringLiteral("Digital Coefficients Stage ") + n + QLatin1Char(' '));
     frmAnalog_->setTitle(QStringLiteral("Analog Coefficients Stage ") + n + QLatin1Char(' '));
     for (const auto& [label, digit] : subscripts_) label->setText(digit + n);
+    NameForScreenReaders();
     const DesignState before = s_;
     ShowAnalogCoefficients();
     ShowDigitalCoefficients();

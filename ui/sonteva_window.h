@@ -125,6 +125,7 @@ private:
     // order and the initial plot scales.
     void LookUpControls();
     void ConnectHandlers();
+    void NameForScreenReaders();  // names that follow the shown stage
     template <typename T>
     T* Get(std::string_view name) const;
 
