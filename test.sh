@@ -21,3 +21,10 @@ export SONTEVA_RANDOM_USER_EVENTS=${SONTEVA_RANDOM_USER_EVENTS:-2500}
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
 ctest --preset test -j "$jobs"
+
+# Everything below the window, cross-built for Windows and run under Wine.
+scripts/windows_tests.sh
+
+# The launcher entry, the metadata and the Debian package, built from the optimised build that
+# ./run.sh uses too; the package's programs are run from a scratch root.
+scripts/check_package.sh

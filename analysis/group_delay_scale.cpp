@@ -10,13 +10,13 @@ namespace sonteva {
 
 namespace {
 
-// The ladder ends where the scale stops being readable or drawable. Upwards at 1E30 s (index
-// 89): the surface's single-precision top and height stay far below the float maximum.
-// Downwards at 1E-15 s (index -46): the smallest label, a tenth of the full scale, still reads
-// ".0001 ps" with the labels' four decimals instead of "0 ps", and every surface value and
-// grid step stays a normal float.
-constexpr int kMinGDScaleIdx = -46;
-constexpr int kMaxGDScaleIdx = 89;
+// The ladder ends where the surface's single-precision scale ends. Upwards at 1E38 s (index
+// 113): the two-sided layout's scale height of 2.02 full scales is still below the float
+// maximum of 3.4E38, the next full scale (2E38 s) would overflow it. Downwards at 2E-37 s
+// (index -111): the finest grid step, a tenth of the full scale, is 2E-38 and still a normal
+// float (above 1.18E-38); below it the grid would fall into subnormal values.
+constexpr int kMinGDScaleIdx = -111;
+constexpr int kMaxGDScaleIdx = 113;
 
 // Ladder index for a delay (seconds, > 0), held inside the drawable range: a delay beyond the
 // largest full scale, infinite included, takes the largest; one below the smallest the
@@ -50,7 +50,7 @@ double GDFullScale(int n) {
         decade -= 1;
     }
     const double mantissa = rest == 0 ? 2 : rest == 1 ? 5 : 10;
-    return std::pow(10.0, decade) * mantissa;
+    return PowerOfTen(decade) * mantissa;
 }
 
 GroupDelayLabels ScaleGroupDelayPlot(DesignState& s, PlotSurface& grpDelay, double left,

@@ -12,13 +12,16 @@ namespace {
 // keeps an exact power of ten, whose logarithm comes out a hair below the integer, in its own
 // decade: 1000 is 1 x 10^3, not 10 x 10^2.
 struct LadderValue {
-    double exponent;
+    int exponent;
     double mantissa;
 };
 
 LadderValue Decompose(double f) {
-    const double e = std::floor(Log10(f * 1.000001));
-    return {e, f / std::pow(10.0, e)};
+    const double decade = std::floor(Log10(f * 1.000001));
+    // Beyond 400 decades either way 10^e is 0 or infinite whatever e is, so an edge of 0,
+    // infinity or NaN (from an extreme Fc) clamps to a decade that keeps it unusable.
+    const int e = decade > 400 ? 400 : decade > -400 ? static_cast<int>(decade) : -400;
+    return {e, f / PowerOfTen(e)};
 }
 
 // The 0.001 absorbs a mantissa that the division left just below its integer.
@@ -43,7 +46,7 @@ bool StepFLeftUp(DesignState& s) {
     if (Begins(m, 5)) m = 10;
     if (Begins(m, 2)) m = 5;
     if (Begins(m, 1)) m = 2;
-    const double next = std::pow(10.0, e) * m;
+    const double next = PowerOfTen(e) * m;
     if (IsUsableEdge(next)) s.FLeft = next;
     return true;
 }
@@ -54,7 +57,7 @@ bool StepFLeftDown(DesignState& s) {
     if (Begins(m, 1)) m = 0.5;
     if (Begins(m, 2)) m = 1;
     if (Begins(m, 5)) m = 2;
-    const double next = std::pow(10.0, e) * m;
+    const double next = PowerOfTen(e) * m;
     if (IsUsableEdge(next)) s.FLeft = next;
     return true;
 }
@@ -82,7 +85,7 @@ void CenterOnFc(DesignState& s) {
     } else {
         m = 1;
     }
-    const double next = std::pow(10.0, e) * m;
+    const double next = PowerOfTen(e) * m;
     // A corner frequency so extreme that the edge would underflow to 0 or overflow keeps the
     // view where it is rather than giving it an edge without a logarithm.
     if (IsUsableEdge(next)) s.FLeft = next;

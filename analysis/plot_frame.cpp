@@ -52,7 +52,7 @@ FrameLabels DrawPlotFrame(const DesignState& s, const PlotSurfaces& surfaces) {
     labels.fLeft = FormatEng(s.FLeft) + "Hz";
     const double left = Log10(s.FLeft);
     for (PlotSurface* surface : all) surface->SetScaleLeft(ToSingle(left));
-    labels.fRight = FormatEng(s.FLeft * std::pow(10.0, s.FScaleSpan)) + "Hz";
+    labels.fRight = FormatEng(s.FLeft * PowerOfTen(s.FScaleSpan)) + "Hz";
     for (PlotSurface* surface : all) surface->SetScaleWidth(ToSingle(s.FScaleSpan));
     const double right = left + s.FScaleSpan;
 
@@ -68,7 +68,7 @@ FrameLabels DrawPlotFrame(const DesignState& s, const PlotSurfaces& surfaces) {
     for (int n = 0; n < decades && decade - left <= s.FScaleSpan; ++n) {
         VerticalLineOnAll(surfaces, decade, colours::kGrey);
         for (int j = 2; j <= 9; ++j) {
-            VerticalLineOnAll(surfaces, Log10(std::pow(10.0, decade) * j), colours::kLightGrey);
+            VerticalLineOnAll(surfaces, Log10(PowerOfTen(static_cast<int>(decade)) * j), colours::kLightGrey);
         }
         decade = decade + 1;
     }

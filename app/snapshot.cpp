@@ -22,9 +22,31 @@
 
 #include "ui/sonteva_window.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+// psapi.h needs the types of windows.h first.
+#include <psapi.h>
+#endif
+
 namespace {
 
-// Resident set size of this process in kB, from the kernel's status file (0 if unknown).
+#ifdef _WIN32
+// Resident memory of this process in kB: its working set (0 if unknown).
+long ResidentKiloBytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return static_cast<long>(counters.WorkingSetSize / 1024);
+}
+#else
+// Resident set size of this process in kB, from the kernel's status file (0 if unknown, as on
+// systems without /proc).
 long ResidentKiloBytes() {
     std::ifstream status("/proc/self/status");
     std::string key;
@@ -38,6 +60,7 @@ long ResidentKiloBytes() {
     }
     return 0;
 }
+#endif
 
 void Settle(int milliseconds) {
     QElapsedTimer timer;

@@ -10,7 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "core/design_check.h"
 #include "ui/qt_plot_surface.h"
@@ -105,6 +107,48 @@ void BM_ListingIntoTextBox(benchmark::State& state) {
     for (auto _ : state) box->setPlainText(text);
 }
 BENCHMARK(BM_ListingIntoTextBox)->Unit(benchmark::kMicrosecond);
+
+// Resident memory of the process in kB, from the kernel's status file (0 if unknown).
+long ResidentKiloBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kb = 0;
+            status >> kb;
+            return kb;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+// Memory, not speed: a 10 000-digit text (not a finite corner, so refused) pasted over the
+// corner frequency box again and again. After a warm-up of 100 pastes the resident memory must
+// stay flat; the counter gives its growth per paste over the following pastes.
+void BM_ResidentMemoryOverRefusedPastes(benchmark::State& state) {
+    auto w = ShownWindow();
+    auto* fc = Get<QLineEdit>(*w, "tbFc");
+    const QString digits(10000, QLatin1Char('7'));
+    const auto paste = [fc, &digits] {
+        fc->setFocus();
+        fc->selectAll();
+        fc->insert(digits);
+        QCoreApplication::processEvents();
+    };
+    for (int i = 0; i < 100; ++i) paste();
+    const long warm = ResidentKiloBytes();
+    long pastes = 0;
+    for (auto _ : state) {
+        paste();
+        ++pastes;
+    }
+    const long grown = ResidentKiloBytes() - warm;
+    state.counters["rss_warm_kB"] = static_cast<double>(warm);
+    state.counters["rss_growth_kB"] = static_cast<double>(grown);
+    state.counters["kB_per_paste"] = static_cast<double>(grown) / static_cast<double>(pastes);
+}
+BENCHMARK(BM_ResidentMemoryOverRefusedPastes)->Iterations(500)->Unit(benchmark::kMillisecond);
 
 void BM_CornerAcceptanceCheck(benchmark::State& state) {
     double fc = 3500;

@@ -215,11 +215,25 @@ std::string WithoutBlanks(std::string_view text) {
 
 double Log10(double x) { return std::log(x) / std::log(10.0); }
 
+double PowerOfTen(int exponent) {
+    // The decimal text "1E<exponent>" read back is the nearest double by the rules of
+    // from_chars, which does not depend on the platform's pow.
+    char text[16] = "1E";
+    const auto written = std::to_chars(text + 2, text + sizeof text, exponent);
+    double value = 0;
+    const auto read = std::from_chars(text, written.ptr, value);
+    if (read.ec == std::errc::result_out_of_range) {
+        return exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return value;
+}
+
 int GDScaleIndexOf(double v) {
     if (!(v > 0) || !std::isfinite(v)) return 0;
     // Finite positive doubles keep e within about -324..308, so the int conversion is safe.
     const double e = std::floor(Log10(v));
-    const double r = v / std::pow(10.0, e);  // for the smallest denormals 10^e is 0 and r inf
+    // For the smallest denormals 10^e is 0 and r inf.
+    const double r = v / PowerOfTen(static_cast<int>(e));
     const int base = 3 * static_cast<int>(e);
     const int index = r > 5 ? base + 2 : r > 2 ? base + 1 : base;
     constexpr int kLimit = 3000;

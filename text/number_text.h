@@ -32,6 +32,11 @@ std::string FormatEng(double x);
 // Unitless, x > 0. ln(x)/ln(10), not exact at powers of ten (1000 gives 2.9999999999999996).
 double Log10(double x);
 
+// Unitless, any integer exponent. 10^exponent rounded correctly, the same on every platform
+// (a maths library's pow may miss 10^-6 by several units in the last place, and the 1-2-5
+// ladders compare against such values); 0 below the smallest subnormal, infinity above DBL_MAX.
+double PowerOfTen(int exponent);
+
 // v in seconds, > 0. Index on the 1-2-5 ladder of the smallest full scale not below v;
 // 0 for v that is not finite or not positive, and always within -3000..3000.
 int GDScaleIndexOf(double v);

@@ -7,13 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 
 #include <algorithm>
 #include <cmath>
@@ -28,173 +25,27 @@
 #include "core/prototypes.h"
 #include "redraw/redraw.h"
 #include "text/number_text.h"
+#include "ui/accessible_names.h"
 #include "ui/block_diagram.h"
+#include "ui/control_factory.h"
+#include "ui/listing_copy_menu.h"
+#include "ui/plot_readout_tips.h"
 #include "ui/qt_plot_surface.h"
+#include "ui/undo_history.h"
+#include "ui/widgets/order_text_edit.h"
 #include "ui/window_layout.h"
 
 namespace sonteva {
 
 namespace {
 
-QString ToQString(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 double Num(const QString& text) { return TextToNum(text.toStdString()); }
 double Num(const QLineEdit* box) { return Num(box->text()); }
 
-// The fonts the layout names, mapped onto installed fonts of the same size and look. Sizes
-// are set in pixels (at 96 dots per inch) so the window looks the same on every screen.
-QFont FontFor(const layout::Font& font) {
-    QFont f;
-    switch (font.face) {
-        case layout::Face::SansSerif:
-        case layout::Face::Symbol:  // only its omega is used; the sans serif has one
-            f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                           QStringLiteral("DejaVu Sans")});
-            break;
-        case layout::Face::Webdings:  // only its triangles are used
-        case layout::Face::Verdana:
-            f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Verdana")});
-            break;
-        case layout::Face::Courier:
-            f.setFamilies({QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono"),
-                           QStringLiteral("Courier New")});
-            f.setStyleHint(QFont::Monospace);
-            break;
-    }
-    f.setPixelSize(static_cast<int>(std::lround(font.points * 96.0 / 72.0)));
-    f.setBold(font.bold);
-    return f;
-}
-
-// A caption as the named font shows it: "w" in the Symbol font is omega; "3", "4", "5", "6"
-// in Webdings are triangles pointing left, right, up and down ("56": up above down).
-QString CaptionFor(const layout::Control& c) {
-    QString text = ToQString(c.caption);
-    if (c.font.face == layout::Face::Symbol) {
-        text.replace(QLatin1Char('w'), QChar(0x03C9));
-    } else if (c.font.face == layout::Face::Webdings) {
-        QString shown;
-        for (QChar ch : text) {
-            if (!shown.isEmpty()) shown += QLatin1Char('\n');
-            switch (ch.unicode()) {
-                case '3': shown += QChar(0x25C0); break;
-                case '4': shown += QChar(0x25B6); break;
-                case '5': shown += QChar(0x25B2); break;
-                case '6': shown += QChar(0x25BC); break;
-                default: shown += ch; break;
-            }
-        }
-        text = shown;
-    }
-    return text;
-}
-
-// A frame drawn as an etched rectangle with its caption set into the top edge. Cheaper to
-// repaint than the style's rounded group box, which repaints behind every box that changes,
-// and it leaves the frame's top rows to the caption as the layout expects.
-class EtchedFrame : public QGroupBox {
-public:
-    using QGroupBox::QGroupBox;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const QFontMetrics fm(font());
-        const QRect edge = rect().adjusted(0, fm.height() / 2, -1, -1);
-        p.setPen(palette().color(QPalette::Mid));
-        p.drawRect(edge.adjusted(0, 0, -1, -1));
-        p.setPen(palette().color(QPalette::Light));
-        p.drawRect(edge.adjusted(1, 1, 0, 0));
-        const QRect caption(6, 0, fm.horizontalAdvance(title()) + 4, fm.height());
-        p.fillRect(caption, palette().window());
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(caption, Qt::AlignCenter, title());
-    }
-};
-
-// A push button whose caption wraps at blanks, as the amplitude preset buttons need.
-class WrappingButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QStylePainter p(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const QString text = option.text;
-        option.text.clear();
-        p.drawControl(QStyle::CE_PushButton, option);
-        const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                 QPalette::ButtonText));
-        p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text);
-    }
-};
-
-// A check box whose caption wraps at blanks beside its indicator.
-class WrappingCheckBox : public QCheckBox {
-public:
-    using QCheckBox::QCheckBox;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QStylePainter p(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const QString text = option.text;
-        option.text.clear();
-        p.drawControl(QStyle::CE_CheckBox, option);
-        QRect area = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
-        area.setRight(rect().right());
-        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                 QPalette::WindowText));
-        p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text);
-    }
-};
-
-// The substitute font's blanks are narrower than the original's, so the omega label laid
-// over "H  (  ) =" would cover the closing parenthesis. Widen the blanks of the formula until
-// omega fits between the parentheses, and centre omega in that gap.
-void FitBetweenParentheses(QLabel* formula, QLabel* inner) {
-    const QString text = formula->text();
-    const qsizetype open = text.indexOf(QLatin1Char('('));
-    const qsizetype close = text.indexOf(QLatin1Char(')'));
-    if (open < 0 || close <= open) return;
-    const qreal innerWidth = QFontMetricsF(inner->font()).horizontalAdvance(inner->text());
-    QFont font = formula->font();
-    for (qreal spacing = 0; spacing <= 8; spacing += 0.25) {
-        font.setWordSpacing(spacing);
-        const QFontMetricsF fm(font);
-        const qreal openEnd = formula->x() + fm.horizontalAdvance(text.left(open + 1));
-        const qreal closeStart = formula->x() + fm.horizontalAdvance(text.left(close));
-        if (closeStart - openEnd < innerWidth + 1) continue;
-        formula->setFont(font);
-        formula->resize(formula->size().expandedTo(formula->sizeHint()));
-        inner->move(qRound(openEnd + (closeStart - openEnd - innerWidth) / 2), inner->y());
-        return;
-    }
-}
-
-// Grows a wrapping check box vertically about its centre until its wrapped caption fits
-// beside the indicator.
-void FitWrappedCaption(QCheckBox* box) {
-    const QStyle* style = box->style();
-    const int textWidth = box->width() - style->pixelMetric(QStyle::PM_IndicatorWidth) -
-                          style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
-    const int needed = box->fontMetrics()
-                           .boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, box->text())
-                           .height();
-    const int extra = needed - box->height();
-    if (extra > 0) box->setGeometry(box->geometry().adjusted(0, -extra / 2, 0, extra - extra / 2));
-}
-
-const QColor kRed(0xFF, 0x00, 0x00);
-const QColor kBlack(0x00, 0x00, 0x00);
-
-void SetTextColour(QWidget* box, const QColor& colour) {
+// Red marks a refused text (or one that no longer shows the tables); such a text keeps no
+// undo history.
+void SetTextColour(QLineEdit* box, const QColor& colour) {
+    if (colour == kRed) ForgetUndoHistory(*box);
     QPalette p = box->palette();
     if (p.color(QPalette::Text) == colour) return;  // a palette change costs a restyle
     p.setColor(QPalette::Text, colour);
@@ -232,9 +83,10 @@ SontevaWindow::SontevaWindow(QWidget* parent) : QWidget(parent) {
                    Qt::WindowCloseButtonHint);
     setFixedSize(layout::ToPixels(layout::kClientWidth), layout::ToPixels(layout::kClientHeight));
     setFont(FontFor(layout::Font{}));
-    BuildControls();
+    LookUpControls();
     ConnectHandlers();
     Form_Load();
+    NameForScreenReaders();
 }
 
 SontevaWindow::~SontevaWindow() = default;
@@ -244,137 +96,18 @@ QWidget* SontevaWindow::Control(std::string_view name) const {
     return it == byName_.end() ? nullptr : it->second;
 }
 
+void SontevaWindow::NameForScreenReaders() {
+    NameControlsForScreenReaders([this](std::string_view name) { return Control(name); },
+                                 s_.Stage);
+}
+
 template <typename T>
 T* SontevaWindow::Get(std::string_view name) const {
     return qobject_cast<T*>(Control(name));
 }
 
-void SontevaWindow::BuildControls() {
-    for (const layout::Control& c : layout::Controls()) {
-        QWidget* parent = c.parent.empty() ? this : Control(c.parent);
-        // Children of a picture surface are placed inside its border.
-        QPoint origin;
-        if (auto* surface = qobject_cast<QtPlotSurface*>(parent))
-            origin = surface->contentsRect().topLeft();
-        QRect place(origin.x() + layout::ToPixels(c.left), origin.y() + layout::ToPixels(c.top),
-                    layout::ToPixels(c.width), layout::ToPixels(c.height));
-        const QString caption = CaptionFor(c);
-        QWidget* w = nullptr;
-
-        switch (c.kind) {
-            case layout::Kind::Frame:
-                w = new EtchedFrame(caption, parent);
-                break;
-            case layout::Kind::Label: {
-                auto* label = new QLabel(caption, parent);
-                label->setFont(FontFor(c.font));
-                Qt::Alignment align = Qt::AlignTop;
-                if (c.flags & layout::kCentred)
-                    align |= Qt::AlignHCenter;
-                else if (c.flags & layout::kRightAligned)
-                    align |= Qt::AlignRight;
-                else
-                    align |= Qt::AlignLeft;
-                label->setAlignment(align);
-                label->setWordWrap((c.flags & layout::kWrap) != 0);
-                if (c.flags & layout::kRed) {
-                    QPalette p = label->palette();
-                    p.setColor(QPalette::WindowText, kRed);
-                    label->setPalette(p);
-                }
-                if (c.flags & layout::kWhiteBack) {
-                    QPalette p = label->palette();
-                    p.setColor(QPalette::Window, Qt::white);
-                    label->setPalette(p);
-                    label->setAutoFillBackground(true);
-                }
-                if (c.flags & layout::kAutoSize) {
-                    place.setSize(label->sizeHint());
-                } else if (!(c.flags & layout::kWrap)) {
-                    // The substitute fonts run a little wider or taller than the originals:
-                    // grow rather than clip (labels are transparent, so nothing is covered).
-                    place.setSize(place.size().expandedTo(label->sizeHint()));
-                }
-                // Labels never take the mouse: a click on lblTesk is a click on the plot.
-                label->setAttribute(Qt::WA_TransparentForMouseEvents);
-                w = label;
-                break;
-            }
-            case layout::Kind::TextBox:
-                w = new QLineEdit(caption, parent);
-                break;
-            case layout::Kind::Button: {
-                QPushButton* button = (c.flags & layout::kWrap)
-                                          ? new WrappingButton(caption, parent)
-                                          : new QPushButton(caption, parent);
-                button->setAutoDefault(false);
-                w = button;
-                break;
-            }
-            case layout::Kind::Option: {
-                auto* option = new QRadioButton(caption, parent);
-                option->setChecked((c.flags & layout::kSelected) != 0);
-                w = option;
-                break;
-            }
-            case layout::Kind::CheckBox: {
-                QCheckBox* box = (c.flags & layout::kWrap) ? new WrappingCheckBox(caption, parent)
-                                                           : new QCheckBox(caption, parent);
-                box->setChecked((c.flags & layout::kSelected) != 0);
-                w = box;
-                break;
-            }
-            case layout::Kind::ComboBox: {
-                auto* combo = new QComboBox(parent);
-                // Our own edit, so the end of a typed edit can be told apart from a pick.
-                auto* edit = new QLineEdit(combo);
-                connect(edit, &QLineEdit::editingFinished, this,
-                        [this] { orderTextFinishing_ = true; });
-                combo->setLineEdit(edit);
-                connect(edit, &QLineEdit::editingFinished, this,
-                        [this] { orderTextFinishing_ = false; });
-                combo->setInsertPolicy(QComboBox::NoInsert);
-                combo->setCompleter(nullptr);
-                for (std::string_view entry : layout::OrderEntries())
-                    combo->addItem(ToQString(entry));
-                combo->setMaxVisibleItems(static_cast<int>(layout::OrderEntries().size()));
-                combo->setCurrentIndex(-1);
-                combo->setEditText(caption);
-                w = combo;
-                break;
-            }
-            case layout::Kind::Line: {
-                auto* line = new QWidget(parent);
-                line->setAutoFillBackground(true);
-                QPalette p = line->palette();
-                p.setColor(QPalette::Window, kBlack);
-                line->setPalette(p);
-                const QPoint a(layout::ToPixels(c.left), layout::ToPixels(c.top));
-                const QPoint b(layout::ToPixels(c.width), layout::ToPixels(c.height));
-                place = QRect(a, b).normalized();
-                w = line;
-                break;
-            }
-            case layout::Kind::PlotSurface:
-            case layout::Kind::Picture:
-                w = new QtPlotSurface(parent);
-                break;
-            case layout::Kind::ListingBox: {
-                auto* box = new QPlainTextEdit(caption, parent);
-                box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-                box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-                w = box;
-                break;
-            }
-        }
-
-        w->setObjectName(ToQString(c.name));
-        if (c.kind != layout::Kind::Label) w->setFont(FontFor(c.font));
-        w->setGeometry(place);
-        if (c.flags & layout::kHidden) w->hide();
-        if (c.flags & layout::kDisabled) w->setEnabled(false);
-        byName_.emplace(c.name, w);
-    }
+void SontevaWindow::LookUpControls() {
+    byName_ = CreateControls(*this);
 
     constexpr std::array<std::array<std::string_view, 3>, 3> kCoefficientBoxes = {{
         {"tbd0", "tbd1", "tbd2"},
@@ -397,6 +130,7 @@ void SontevaWindow::BuildControls() {
     tbak1_ = Get<QLineEdit>("tbak1");
     tbak2_ = Get<QLineEdit>("tbak2");
     cbOrder_ = Get<QComboBox>("cbOrder");
+    orderText_ = static_cast<OrderTextEdit*>(cbOrder_->lineEdit());
     chkAutoCalc_ = Get<QCheckBox>("chkAutoCalc");
     constexpr std::array<std::string_view, 5> kStageNames = {
         "optStage(0)", "optStage(1)", "optStage(2)", "optStage(3)", "optStage(4)"};
@@ -452,9 +186,6 @@ void SontevaWindow::BuildControls() {
     subscript("lblIb(5)", "0");
     subscript("lblIb(6)", "1");
     subscript("lblIb(7)", "2");
-
-    FitBetweenParentheses(Get<QLabel>("Label6"), Get<QLabel>("Label55"));
-    FitWrappedCaption(chkAutoCalc_);
 
     // The initial vertical scales: +20 dB down to -100 dB, +-182 degrees, and a group delay
     // scale that the first redraw replaces.
@@ -542,9 +273,15 @@ void SontevaWindow::ConnectHandlers() {
     // Only a pick from the list counts; the combo box also reports the end of a typed edit
     // that matches an entry as an activation, which must change nothing.
     connect(cbOrder_, &QComboBox::activated, this, [this](int) {
-        if (!orderTextFinishing_) cbOrder_Click();
+        if (!orderText_->EndingTypedEdit()) cbOrder_Click();
     });
     connect(pbFrequResp_, &QtPlotSurface::clicked, this, &W::pbFrequResp_Click);
+
+    auto* readouts = new PlotReadoutTips(s_, this);
+    readouts->Watch(*pbFrequResp_, PlottedQuantity::Amplitude);
+    readouts->Watch(*pbPhaseResp_, PlottedQuantity::Phase);
+    readouts->Watch(*pbGrpDelay_, PlottedQuantity::GroupDelay);
+    new ListingCopyMenu(*tbCoeffTxt_, s_, [this] { return Marks(); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -907,6 +644,7 @@ void SontevaWindow::optStage_Click(int /*index*/) {
     frmDigital_->setTitle(QStringLiteral("Digital Coefficients Stage ") + n + QLatin1Char(' '));
     frmAnalog_->setTitle(QStringLiteral("Analog Coefficients Stage ") + n + QLatin1Char(' '));
     for (const auto& [label, digit] : subscripts_) label->setText(digit + n);
+    NameForScreenReaders();
     const DesignState before = s_;
     ShowAnalogCoefficients();
     ShowDigitalCoefficients();

@@ -27,6 +27,7 @@ class QRadioButton;
 
 namespace sonteva {
 
+class OrderTextEdit;
 class QtPlotSurface;
 
 class SontevaWindow : public QWidget {
@@ -51,12 +52,18 @@ public:
     // The coefficient listing of the last redraw, CR LF line ends.
     const std::string& Listing() const { return listing_; }
 
+    // The full redraw (a click on the amplitude plot).
+    void pbFrequResp_Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The event handlers, named after the control and the event they answer.
+
     // Start-up (also run by the constructor and the first show).
     void Form_Load();
     void Form_Activate();
-
-    // The full redraw.
-    void pbFrequResp_Click();
 
     // Edit coordination.
     void tbFc_Change();
@@ -114,12 +121,11 @@ public:
     void cmdGDTopDn_Click();
     void cmdGDFit_Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void BuildControls();
+    // Finds the created controls by name, groups the option buttons, sets the keyboard
+    // order and the initial plot scales.
+    void LookUpControls();
     void ConnectHandlers();
+    void NameForScreenReaders();  // names that follow the shown stage
     template <typename T>
     T* Get(std::string_view name) const;
 
@@ -154,7 +160,6 @@ private:
     std::string listing_;
     bool listingShown_ = false;  // tbCoeffTxt holds listing_
     bool activated_ = false;
-    bool orderTextFinishing_ = false;  // the order box's own text edit is ending
 
     std::unordered_map<std::string_view, QWidget*> byName_;
     // The subscript labels in the order a change of stage rewrites them, each with the digit
@@ -174,6 +179,7 @@ private:
     QLineEdit* tbak1_ = nullptr;
     QLineEdit* tbak2_ = nullptr;
     QComboBox* cbOrder_ = nullptr;
+    OrderTextEdit* orderText_ = nullptr;  // the order box's text part
     QCheckBox* chkAutoCalc_ = nullptr;
     std::array<QRadioButton*, 5> optStage_{};
     std::array<QRadioButton*, 2> optLHPass_{};

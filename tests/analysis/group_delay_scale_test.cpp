@@ -146,8 +146,8 @@ TEST_F(GroupDelayScaleTest, FitWinsOverAGuessOfTheSameRedraw) {
     EXPECT_FALSE(s.NextGDGuess);
 }
 
-// A thousand clicks either way stop at the edges of the ladder: full scales of 1E-15 s, whose
-// labels still read as numbers, and 1E30 s; every surface value there is a normal float.
+// A thousand clicks either way stop at the edges of the ladder, where single precision ends:
+// full scales of 2E-37 s and 1E38 s; every surface value there is a normal float.
 TEST_F(GroupDelayScaleTest, StepsStopWhereTheSurfaceEnds) {
     Scale();
     for (const bool up : {true, false}) {
@@ -160,13 +160,20 @@ TEST_F(GroupDelayScaleTest, StepsStopWhereTheSurfaceEnds) {
                 EXPECT_EQ(s, before);  // at the limit nothing changes
             }
         }
-        EXPECT_LT(moved, 200);
+        EXPECT_LT(moved, 250);
         s.GDScaleNeg = true;  // two-sided: the largest surface values
         const GroupDelayLabels labels = Scale();
-        EXPECT_EQ(labels.gd[10], up ? "1E+18 Ts" : ".001 ps")
+        // The labels read as the number format gives them, down to "0 ps".
+        EXPECT_EQ(labels.gd[10], up ? "1E+26 Ts" : "0 ps")
             << "P = " << GDFullScale(s.GDScaleIdx);
-        EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), up ? 1E30 : 1E-15);
-        EXPECT_EQ(labels.gd[6], up ? "2E+17 Ts" : ".0002 ps");
+        EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), up ? 1E38 : 2E-37);
+        EXPECT_EQ(labels.gd[6], up ? "2E+25 Ts" : "0 ps");
+        // One step further would leave single precision: the two-sided height overflows,
+        // or the grid step is no longer a normal float.
+        if (up)
+            EXPECT_TRUE(std::isinf(static_cast<float>(2.02 * GDFullScale(s.GDScaleIdx + 1))));
+        else
+            EXPECT_FALSE(std::isnormal(static_cast<float>(GDFullScale(s.GDScaleIdx - 1) / 10)));
         EXPECT_TRUE(std::isnormal(grpDelay.ScaleTop()));
         EXPECT_TRUE(std::isnormal(grpDelay.ScaleHeight()));
         EXPECT_TRUE(grpDelay.AllFinite());
@@ -179,7 +186,7 @@ TEST_F(GroupDelayScaleTest, StepsStopWhereTheSurfaceEnds) {
 
 TEST_F(GroupDelayScaleTest, ExtremeCornersGiveTheEdgeScales) {
     for (const auto& [fc, p] : std::vector<std::pair<double, double>>{
-             {1E-300, 1E30}, {1E300, 1E-15}, {5E-324, 1E30}, {1E30, 1E-15}, {1E-30, 1E30}}) {
+             {1E-300, 1E38}, {1E300, 2E-37}, {5E-324, 1E38}, {1E37, 2E-37}, {1E-38, 1E38}}) {
         FormLoadDefaults(s);
         s.Fc = fc;
         Scale();
@@ -189,10 +196,10 @@ TEST_F(GroupDelayScaleTest, ExtremeCornersGiveTheEdgeScales) {
     // An index set out of range by hand comes back to the edge at the next redraw.
     s.GDScaleIdx = 32767;
     Scale();
-    EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), 1E30);
+    EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), 1E38);
     s.GDScaleIdx = -32768;
     Scale();
-    EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), 1E-15);
+    EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), 2E-37);
 }
 
 TEST_F(GroupDelayScaleTest, FitToHugeDelaysIsClampedToo) {
@@ -201,13 +208,13 @@ TEST_F(GroupDelayScaleTest, FitToHugeDelaysIsClampedToo) {
     s.GrpDelayMin = -1E250;
     RequestGroupDelayFit(s);
     Scale();
-    EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), 1E30);
+    EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), 1E38);
     EXPECT_TRUE(s.GDScalePos && s.GDScaleNeg);
     s.GrpDelayMax = 1E-200;
     s.GrpDelayMin = 0;
     RequestGroupDelayFit(s);
     Scale();
-    EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), 1E-15);
+    EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), 2E-37);
 }
 
 TEST_F(GroupDelayScaleTest, NoLayoutChosenYetDrawsThePositiveOne) {

@@ -258,6 +258,21 @@ TEST(Log10, IsTheQuotientOfNaturalLogarithms) {
     EXPECT_EQ(Log10(1), 0);
 }
 
+// The compiler reads each literal to the nearest double: the oracle for every platform's pow.
+TEST(PowerOfTen, IsTheNearestDoubleToTheDecimalPower) {
+    const struct {
+        int exponent;
+        double value;
+    } cases[] = {
+        {0, 1},          {1, 10},          {-1, 0.1},        {-6, 1E-6},    {-7, 1E-7},
+        {-15, 1E-15},    {22, 1E22},       {23, 1E23},       {30, 1E30},    {210, 1E210},
+        {-300, 1E-300},  {308, 1E308},     {-308, 1E-308},   {-323, 1E-323},
+        {309, std::numeric_limits<double>::infinity()},      {-324, 0},     {1000, HUGE_VAL},
+        {-1000, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PowerOfTen(c.exponent), c.value) << "10^" << c.exponent;
+}
+
 TEST(GDScaleIndexOf, Table) {
     const struct {
         double v;

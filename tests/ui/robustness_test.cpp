@@ -502,7 +502,7 @@ TEST_F(WindowTest, GroupDelayScaleSteppedFiveHundredTimesEachWay) {
     for (const char* button : {"cmdGDTopUp", "cmdGDTopDn", "cmdGDTopDn", "cmdGDTopUp"}) {
         for (int i = 0; i < 500; ++i) Click(w.Control(button));
         const double p = GDFullScale(w.State().GDScaleIdx);
-        EXPECT_TRUE(p >= 1e-37 && p <= 1e37) << button << ": full scale " << p;
+        EXPECT_TRUE(p >= 1e-37 && p <= 1e38) << button << ": full scale " << p;
         ASSERT_EQ(CheckInvariants(w), "") << "after 500 clicks of " << button;
         const QString top = Find<QLabel>(w, "lblGD10")->text();
         EXPECT_TRUE(top.endsWith(QLatin1Char('s')) && !top.contains(QStringLiteral("not finite")))

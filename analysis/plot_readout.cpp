@@ -1,0 +1,93 @@
+#include "analysis/plot_readout.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "analysis/response.h"
+#include "text/number_text.h"
+
+namespace sonteva {
+
+namespace {
+
+// Fixed decimals with "." whatever the user's locale.
+std::string Fixed(double v, int decimals) {
+    char buffer[400];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
+    if (error != std::errc()) return "not finite";
+    std::string text(buffer, end);
+    if (text.starts_with("-") && text.find_first_not_of("-0.") == std::string::npos)
+        text.erase(0, 1);  // -0.00 reads as 0.00
+    return text;
+}
+
+// The evaluation computes only what the view flags ask for; the read-out asks for its own
+// quantity whatever view is on.
+DesignState AskingFor(const DesignState& s, PlottedQuantity quantity) {
+    DesignState q = s;
+    q.AR = quantity == PlottedQuantity::Amplitude;
+    q.PR = quantity == PlottedQuantity::Phase;
+    q.GD = quantity == PlottedQuantity::GroupDelay;
+    return q;
+}
+
+std::string ValueText(const CascadeResponse& r, PlottedQuantity quantity) {
+    switch (quantity) {
+        case PlottedQuantity::Amplitude: return DecibelText(r.magnitude);
+        case PlottedQuantity::Phase: return DegreeText(r.phase);
+        case PlottedQuantity::GroupDelay: return DelayText(r.delay);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string DecibelText(double magnitude) {
+    if (std::isnan(magnitude)) return "not finite";
+    if (!(magnitude > 0)) return "-inf dB";  // a zero of the response: no point on the curve
+    const double dB = 20 * Log10(magnitude);
+    if (!std::isfinite(dB)) return "not finite";
+    return Fixed(dB, 2) + " dB";
+}
+
+std::string DegreeText(double degrees) {
+    if (!std::isfinite(degrees)) return "not finite";
+    return Fixed(degrees, 1) + "\u00b0";
+}
+
+std::string DelayText(double seconds) {
+    if (!std::isfinite(seconds)) return "not finite";
+    if (seconds == 0) return "0 s";
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "-" + std::string.
+    std::string text;
+    if (seconds < 0) text += '-';
+    text += FormatEng(std::abs(seconds));
+    text += 's';
+    return text;
+}
+
+std::string PlotReadout::Text() const {
+    std::string text = frequencyText;
+    text += "\nanalog: ";
+    text += analogText;
+    text += mirrored ? "\ndigital (mirror image above Fs/2): " : "\ndigital: ";
+    text += digitalText;
+    return text;
+}
+
+std::optional<PlotReadout> ReadPlotAt(const DesignState& s, PlottedQuantity quantity, double x) {
+    if (!(s.Fs > 0)) return std::nullopt;
+    const double f = GridFrequency(x);
+    if (!std::isfinite(f) || !(f > 0)) return std::nullopt;
+    const DesignState asked = AskingFor(s, quantity);
+    PlotReadout readout;
+    readout.frequency = f;
+    readout.mirrored = f > s.Fs / 2;
+    readout.frequencyText = FormatEng(f) + "Hz";
+    readout.analogText = ValueText(AnalogCascadeResponseAt(asked, x, f), quantity);
+    readout.digitalText = ValueText(DigitalCascadeResponseAt(asked, x, f), quantity);
+    return readout;
+}
+
+}  // namespace sonteva

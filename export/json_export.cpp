@@ -1,0 +1,53 @@
+#include "export/json_export.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/presets.h"
+#include "export/export_common.h"
+
+namespace sonteva {
+
+namespace {
+
+nlohmann::json Coefficients(const StageTable& table, int stage) {
+    return nlohmann::json::array({table(stage, 0), table(stage, 1), table(stage, 2)});
+}
+
+}  // namespace
+
+std::string JsonText(const DesignState& s, const DesignMarks& marks) {
+    nlohmann::ordered_json j;
+    j["comment"] = DesignCommentLines(s, marks);
+    j["convention"] = {
+        {"analog", "H(s) = (d0 + d1*s + d2*s^2) / (c0 + c1*s + c2*s^2) per stage, s in rad/s"},
+        {"digital",
+         "H(z) = (b0 + b1*z^-1 + b2*z^-2) / (a0 + a1*z^-1 + a2*z^-2) per stage, "
+         "a0*y[n] = b0*x[n] + b1*x[n-1] + b2*x[n-2] - a1*y[n-1] - a2*y[n-2], feedback terms "
+         "SUBTRACTED"},
+        {"cascade", "stage 1 first"},
+    };
+    nlohmann::ordered_json design;
+    design["prototype"] = s.Filter;
+    design["prototype_text"] = PrototypeText(s);
+    design["type"] = marks.lowPass ? "lowpass" : "highpass";
+    design["order"] = s.Order;
+    design["fc_hz"] = s.Fc;
+    design["fs_hz"] = s.Fs;
+    if (s.Filter == kPresetChebyshev) design["ripple_db"] = s.ChebydB;
+    design["prewarp_g"] = s.g;
+    design["analog_modified"] = marks.analogModified;
+    design["digital_modified"] = marks.digitalModified;
+    j["design"] = design;
+    nlohmann::ordered_json stages = nlohmann::ordered_json::array();
+    for (int k = 1; k <= StagesInUse(s.Order); ++k) {
+        nlohmann::ordered_json stage;
+        stage["stage"] = k;
+        stage["analog"] = {{"d", Coefficients(s.d, k)}, {"c", Coefficients(s.c, k)}};
+        stage["digital"] = {{"b", Coefficients(s.b, k)}, {"a", Coefficients(s.a, k)}};
+        stages.push_back(stage);
+    }
+    j["stages"] = stages;
+    return j.dump(2) + "\n";
+}
+
+}  // namespace sonteva

@@ -1,0 +1,198 @@
+#include "export/quantisation.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "text/number_text.h"
+
+namespace sonteva {
+
+namespace {
+
+// The five values a CMSIS-DSP stage holds, in its order: its feedback terms are added.
+std::array<double, 5> CmsisOrder(const ExportStage& st) {
+    return {st.b0, st.b1, st.b2, 0 - st.a1, 0 - st.a2};
+}
+
+bool FitsWithShift(const std::vector<ExportStage>& stages, int shift) {
+    for (const ExportStage& st : stages) {
+        for (double v : CmsisOrder(st)) {
+            const double scaled = std::ldexp(v, -shift);
+            if (!(scaled >= -1 && scaled < 1)) return false;
+        }
+    }
+    return true;
+}
+
+// |b0 + b1 z^-1 + b2 z^-2|^2 on the unit circle, written in phi = sin^2(w/2) so that near
+// DC, where low-pass poles crowd z = 1, the sum b0 + b1 + b2 is formed once instead of as the
+// difference of terms near 1 (which would cost most digits at Fc = Fs/1000).
+double SquaredMagnitude(double b0, double b1, double b2, double phi) {
+    const double sum = b0 + b1 + b2;
+    return sum * sum - 4 * phi * (b1 * (b0 + b2) + 4 * b0 * b2) + 16 * b0 * b2 * phi * phi;
+}
+
+double SquaredCascadeAmplitude(const std::vector<ExportStage>& stages, double phi) {
+    double m2 = 1;
+    for (const ExportStage& st : stages) {
+        m2 *= SquaredMagnitude(st.b0, st.b1, st.b2, phi) / SquaredMagnitude(1, st.a1, st.a2, phi);
+    }
+    return m2;
+}
+
+double Phi(double f, double fs) {
+    const double half = std::sin(kPi * f / fs);
+    return half * half;
+}
+
+// dB, rounded up to two significant digits, so that "within <x> dB" stays true.
+std::string DeviationText(double db) {
+    if (!std::isfinite(db)) return "inf";
+    if (db <= 0) return "0";
+    // The same power of ten on every platform, so the figure reads the same everywhere.
+    const double unit = PowerOfTen(static_cast<int>(std::floor(std::log10(db))) - 1);
+    const double up = std::ceil(db / unit) * unit;
+    std::array<char, 32> buf{};
+    const auto result =
+        std::to_chars(buf.data(), buf.data() + buf.size(), up, std::chars_format::general, 2);
+    return std::string(buf.data(), result.ptr);
+}
+
+}  // namespace
+
+std::string_view QuantisationName(Quantisation q) {
+    switch (q) {
+        case Quantisation::Float32: return "float32";
+        case Quantisation::Q31: return "Q1.31";
+        case Quantisation::Q15: return "Q1.15";
+    }
+    return "";
+}
+
+int MaxPostShift(int fractionBits) {
+    return fractionBits;
+}
+
+FixedPointStages QuantiseFixedPoint(const std::vector<ExportStage>& stages, int fractionBits) {
+    FixedPointStages fixed;
+    fixed.fractionBits = fractionBits;
+    fixed.postShift = MaxPostShift(fractionBits);
+    fixed.fits = false;
+    for (int shift = 0; shift <= MaxPostShift(fractionBits); ++shift) {
+        if (FitsWithShift(stages, shift)) {
+            fixed.postShift = shift;
+            fixed.fits = true;
+            break;
+        }
+    }
+    const double full = std::ldexp(1.0, fractionBits);  // the value 1 as a multiple of the step
+    for (const ExportStage& st : stages) {
+        std::array<std::int64_t, 5> row{};
+        const std::array<double, 5> values = CmsisOrder(st);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            double steps = std::round(std::ldexp(values[i], fractionBits - fixed.postShift));
+            if (std::isnan(steps)) steps = 0;
+            // Saturation: a value within half a step below +1 rounds up to +1, which the format
+            // cannot hold; it becomes the largest value instead. Below -1 only a value that did
+            // not fit at the largest shift can fall.
+            if (steps > full - 1) steps = full - 1;
+            if (steps < -full) steps = -full;
+            row[i] = static_cast<std::int64_t>(steps);
+        }
+        fixed.stages.push_back(row);
+    }
+    return fixed;
+}
+
+std::vector<ExportStage> QuantisedStages(const std::vector<ExportStage>& stages, Quantisation q) {
+    std::vector<ExportStage> out;
+    if (q == Quantisation::Float32) {
+        for (const ExportStage& st : stages) {
+            out.push_back({ToFloat(st.b0), ToFloat(st.b1), ToFloat(st.b2), st.a0, ToFloat(st.a1),
+                           ToFloat(st.a2)});
+        }
+        return out;
+    }
+    const FixedPointStages fixed = QuantiseFixedPoint(stages, q == Quantisation::Q31 ? 31 : 15);
+    const int exponent = fixed.postShift - fixed.fractionBits;
+    for (const auto& row : fixed.stages) {
+        const auto value = [&](std::size_t i) {
+            return std::ldexp(static_cast<double>(row[i]), exponent);
+        };
+        out.push_back({value(0), value(1), value(2), 1, -value(3), -value(4)});
+    }
+    return out;
+}
+
+bool IsStable(const ExportStage& stage) {
+    return std::abs(stage.a2) < 1 && std::abs(stage.a1) < 1 + stage.a2;
+}
+
+double CascadeAmplitude(const std::vector<ExportStage>& stages, double f, double fs) {
+    return std::sqrt(SquaredCascadeAmplitude(stages, Phi(f, fs)));
+}
+
+QuantisationCheck CheckQuantisation(const std::vector<ExportStage>& stages, double fs,
+                                    Quantisation q) {
+    QuantisationCheck check;
+    const std::vector<ExportStage> rounded = QuantisedStages(stages, q);
+    for (std::size_t k = 0; k < rounded.size(); ++k) {
+        if (!IsStable(rounded[k])) check.unstableStages.push_back(static_cast<int>(k) + 1);
+    }
+    const double floor2 = std::pow(10.0, kCheckFloorDb / 10);  // -140 dB as a squared amplitude
+    const double ratio = std::pow(0.5 / 1E-5, 1.0 / kCheckFrequencies);  // to Fs/2, excluded
+    // The extremes of |Hq|^2 / |H|^2; one logarithm at the end instead of one per frequency.
+    double lowest = 1, highest = 1;
+    bool notFinite = false;
+    double f = fs * 1E-5;
+    for (int i = 0; i < kCheckFrequencies; ++i, f *= ratio) {
+        const double phi = Phi(f, fs);
+        const double exact2 = SquaredCascadeAmplitude(stages, phi);
+        if (!(exact2 > floor2) || !std::isfinite(exact2)) continue;
+        ++check.countedFrequencies;
+        const double r = SquaredCascadeAmplitude(rounded, phi) / exact2;
+        if (!(r > 0) || !std::isfinite(r)) notFinite = true;
+        lowest = std::min(lowest, r);
+        highest = std::max(highest, r);
+    }
+    check.maxDeviationDb = notFinite ? std::numeric_limits<double>::infinity()
+                                     : 10 * std::max(std::log10(highest), -std::log10(lowest));
+    return check;
+}
+
+std::vector<std::string> QuantisationReportLines(const std::vector<ExportStage>& stages, double fs,
+                                                 Quantisation q) {
+    const std::string name(QuantisationName(q));
+    std::vector<std::string> lines;
+    if (q != Quantisation::Float32) {
+        const int bits = q == Quantisation::Q31 ? 31 : 15;
+        if (!QuantiseFixedPoint(stages, bits).fits) {
+            lines.push_back("WARNING: coefficients beyond the range of " + name +
+                            " even with postShift " + std::to_string(MaxPostShift(bits)) +
+                            "; they are saturated");
+        }
+    }
+    const QuantisationCheck check = CheckQuantisation(stages, fs, q);
+    if (!check.unstableStages.empty()) {
+        for (int k : check.unstableStages) {
+            lines.push_back("WARNING: stage " + std::to_string(k) +
+                            " is unstable after rounding to " + name);
+        }
+    } else if (check.countedFrequencies == 0) {
+        lines.push_back(name +
+                        ": amplitude not compared, the double design is below -140 dB "
+                        "everywhere; all stages stable");
+    } else {
+        lines.push_back(name + ": amplitude within " + DeviationText(check.maxDeviationDb) +
+                        " dB of the double design; all stages stable");
+    }
+    lines.push_back(
+        "(checked at 2000 log-spaced frequencies from Fs*1E-5 to Fs/2 where the double");
+    lines.push_back(" design is above -140 dB; this covers coefficient rounding only, not the");
+    lines.push_back(" rounding of the arithmetic on the target)");
+    return lines;
+}
+
+}  // namespace sonteva

@@ -1,0 +1,103 @@
+// The listing's right-click menu on the real window: Qt's own entries stay, and "Copy as"
+// puts the design in each export format on the clipboard.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "export/export.h"
+#include "tests/ui/window_invariants.h"
+
+namespace sonteva::window_test {
+namespace {
+
+class ListingCopyMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = SontevaWindow::ShowWarning();
+        SontevaWindow::ShowWarning() = [](QWidget*, const QString&, const QString&) {};
+        ShowAndActivate(w);
+        Click(w.Control("cmdCoeffTxt"));
+        listing = Find<QPlainTextEdit>(w, "tbCoeffTxt");
+    }
+    void TearDown() override {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        SontevaWindow::ShowWarning() = saved_;
+    }
+
+    // Right-clicks the listing and returns the menu that opens.
+    QMenu* OpenMenu() {
+        const QPoint at(40, 40);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, listing->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(listing->viewport(), &event);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+
+    static QMenu* SubMenu(QMenu* menu, const QString& title) {
+        for (QAction* a : menu->actions())
+            if (a->menu() != nullptr && a->text() == title) return a->menu();
+        return nullptr;
+    }
+
+    DesignMarks Marks() const { return MarksOf(w); }
+
+    SontevaWindow w;
+    QPlainTextEdit* listing = nullptr;
+
+private:
+    SontevaWindow::WarningFunction saved_;
+};
+
+TEST_F(ListingCopyMenuTest, QtsOwnEntriesStayBesideCopyAs) {
+    QMenu* menu = OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    int own = 0;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator() && a->menu() == nullptr) ++own;
+    EXPECT_GE(own, 4);  // copy, select all and the others of a text box
+    QMenu* copyAs = SubMenu(menu, QStringLiteral("Copy as"));
+    ASSERT_NE(copyAs, nullptr);
+    ASSERT_EQ(copyAs->actions().size(), static_cast<qsizetype>(kExportFormats.size()));
+    for (std::size_t i = 0; i < kExportFormats.size(); ++i)
+        EXPECT_EQ(copyAs->actions()[static_cast<qsizetype>(i)]->text().toStdString(),
+                  kExportFormats[i].title);
+}
+
+// Each entry copies its format of the design as it is when chosen, marks included.
+TEST_F(ListingCopyMenuTest, EveryFormatReachesTheClipboard) {
+    // A hand edit, so the digital "modified" mark is part of the design's report.
+    QLineEdit* b1 = Box(w, "tbb1");
+    b1->setFocus();
+    b1->selectAll();
+    b1->insert(QStringLiteral(".25"));
+    Click(w.Control("cmdCoeffTxt"));
+    ASSERT_TRUE(Marks().digitalModified);
+    const QString shown = listing->toPlainText();
+    for (const ExportFormatInfo& info : kExportFormats) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QMenu* menu = OpenMenu();
+        ASSERT_NE(menu, nullptr) << info.name;
+        QMenu* copyAs = SubMenu(menu, QStringLiteral("Copy as"));
+        ASSERT_NE(copyAs, nullptr) << info.name;
+        QAction* entry = nullptr;
+        for (QAction* a : copyAs->actions())
+            if (a->text().toStdString() == info.title) entry = a;
+        ASSERT_NE(entry, nullptr) << info.name;
+        entry->trigger();
+        menu->close();
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+                  ExportText(info.format, w.State(), Marks()))
+            << info.name;
+    }
+    // Copying leaves the listing as it was.
+    EXPECT_EQ(listing->toPlainText(), shown);
+}
+
+}  // namespace
+}  // namespace sonteva::window_test

@@ -1,0 +1,29 @@
+// What a screen reader says for each control: a name that tells what the control is (for a
+// coefficient box, which coefficient of which stage) and, where it helps, a description.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string_view>
+
+class QWidget;
+
+namespace sonteva {
+
+struct AccessibleText {
+    std::string_view control;      // name in the layout table
+    std::string_view name;
+    std::string_view description;  // empty: none
+    bool ofStage = false;          // the name ends in " of stage n", n the shown stage
+};
+
+// Every control of the layout table that takes the focus, is read out, or is drawn on (all
+// but the labels, which read as their captions, and the drawn lines).
+std::span<const AccessibleText> AccessibleTexts();
+
+// Gives the controls their names and descriptions for the shown stage (1..5); control finds
+// a control by its layout name.
+void NameControlsForScreenReaders(const std::function<QWidget*(std::string_view)>& control,
+                                  int stage);
+
+}  // namespace sonteva

@@ -1,0 +1,44 @@
+#include "ui/listing_copy_menu.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+#include <utility>
+
+#include "export/export.h"
+
+namespace sonteva {
+
+ListingCopyMenu::ListingCopyMenu(QPlainTextEdit& box, const DesignState& state,
+                                 std::function<DesignMarks()> marks)
+    : QObject(&box), box_(box), state_(state), marks_(std::move(marks)) {
+    box_.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&box_, &QWidget::customContextMenuRequested, this, &ListingCopyMenu::Open);
+}
+
+void ListingCopyMenu::Open(QPoint viewportPosition) {
+    QMenu* menu = box_.createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    AddCopyAs(*menu);
+    // A scroll area reports the position in its viewport's coordinates.
+    menu->popup(box_.viewport()->mapToGlobal(viewportPosition));
+}
+
+void ListingCopyMenu::AddCopyAs(QMenu& menu) const {
+    menu.addSeparator();
+    QMenu* copyAs = menu.addMenu(QStringLiteral("Copy as"));
+    for (const ExportFormatInfo& info : kExportFormats) {
+        const QString title =
+            QString::fromUtf8(info.title.data(), static_cast<qsizetype>(info.title.size()));
+        const ExportFormat format = info.format;
+        connect(copyAs->addAction(title), &QAction::triggered, this, [this, format] {
+            // The text is made when chosen, from the design as it is then.
+            QGuiApplication::clipboard()->setText(
+                QString::fromStdString(ExportText(format, state_, marks_())));
+        });
+    }
+}
+
+}  // namespace sonteva
