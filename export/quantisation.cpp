@@ -184,6 +184,11 @@ std::vector<std::string> QuantisationReportLines(const std::vector<ExportStage>&
         lines.push_back(name +
                         ": amplitude not compared, the double design is below -140 dB "
                         "everywhere; all stages stable");
+    } else if (!std::isfinite(check.maxDeviationDb)) {
+        // A gain rounded to zero (or a response that overflows): no figure in dB bounds that.
+        lines.push_back(name +
+                        ": amplitude lost, the rounded design is zero or unbounded where the "
+                        "double design is above -140 dB; all stages stable");
     } else {
         lines.push_back(name + ": amplitude within " + DeviationText(check.maxDeviationDb) +
                         " dB of the double design; all stages stable");

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (build/fuzz) and runs each for a bounded time.
 # Usage: scripts/fuzz.sh [seconds per target] [target...]   (default 5 seconds, every target;
-# targets: number_text, designer_cli, design_path, plot_surface).
+# targets: number_text, designer_cli, design_path, export, plot_surface).
 # Exits non-zero on any finding; the offending input is kept under build/fuzz-artifacts/.
 # The corpora under build/fuzz-corpus/ persist, so repeated runs carry on where they stopped.
 # Ends with one line per target: executions and coverage points reached.
@@ -11,12 +11,12 @@ seconds=${1:-5}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(number_text designer_cli design_path plot_surface)
+  targets=(number_text designer_cli design_path export plot_surface)
 fi
 for target in "${targets[@]}"; do
   case "$target" in
-    number_text | designer_cli | design_path | plot_surface) ;;
-    *) echo "Unknown fuzz target: $target (number_text, designer_cli, design_path," \
+    number_text | designer_cli | design_path | export | plot_surface) ;;
+    *) echo "Unknown fuzz target: $target (number_text, designer_cli, design_path, export," \
             "plot_surface)" >&2; exit 2 ;;
   esac
 done

@@ -84,6 +84,18 @@ TEST(QuantiseFixedPoint, ValuesBeyondTheLargestShiftSaturateAndTheReportSaysSo) 
               "saturated");
 }
 
+// Found by the export fuzzer: a gain far below one step of Q1.15 rounds to zero, so the
+// rounded design is silent where the double one is not, and no figure in dB bounds that.
+TEST(QuantisationReport, AGainRoundedToZeroIsReportedAsLostNotAsAnInfiniteFigure) {
+    const std::vector<ExportStage> faint = {{1E-6, 0, 0, 1, 0, 0}};  // -120 dB, flat
+    const auto lines = QuantisationReportLines(faint, 48000, Quantisation::Q15);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.at(0),
+              "Q1.15: amplitude lost, the rounded design is zero or unbounded where the double "
+              "design is above -140 dB; all stages stable");
+    for (const std::string& line : lines) EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+}
+
 TEST(IsStable, PolesStrictlyInsideTheUnitCircle) {
     struct Case {
         double a1, a2;
