@@ -42,10 +42,14 @@ namespace {
 double Num(const QString& text) { return TextToNum(text.toStdString()); }
 double Num(const QLineEdit* box) { return Num(box->text()); }
 
+// No number text needs more characters than this (the longest the program writes has 22).
+constexpr qsizetype kLongestNumberText = 64;
+
 // Red marks a refused text (or one that no longer shows the tables); such a text keeps no
-// undo history.
+// undo history, and neither does an accepted text longer than any number needs: a paste whose
+// copies in the history would otherwise pile up, one per paste.
 void SetTextColour(QLineEdit* box, const QColor& colour) {
-    if (colour == kRed) ForgetUndoHistory(*box);
+    if (colour == kRed || box->text().size() > kLongestNumberText) ForgetUndoHistory(*box);
     QPalette p = box->palette();
     if (p.color(QPalette::Text) == colour) return;  // a palette change costs a restyle
     p.setColor(QPalette::Text, colour);

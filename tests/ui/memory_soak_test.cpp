@@ -109,14 +109,14 @@ public:
         ClickOn("cmdReCalc");
 
         // Long pastes: a number with ten thousand digits, five thousand nines with an exponent,
-        // ten thousand blanks before a number. They go into coefficient boxes, which the
-        // program rewrites. A box it never rewrites (corner and sample frequency, ripple) keeps
-        // Qt's undo history of every character typed or pasted into it, without bound: about
-        // 30 bytes a character, which a long paste every round would show as steady growth
-        // (Qt's, not the design's); short typing there costs a few hundred bytes a round.
+        // ten thousand blanks before a number, into coefficient boxes, which the program
+        // rewrites, and into the corner frequency box, which it never rewrites: there a long
+        // accepted text must not leave a copy in the undo history per paste.
         PasteInto("tbd0", QStringLiteral("1") + QString(10000, QLatin1Char('0')));
         PasteInto("tbb2", QString(5000, QLatin1Char('9')) + QStringLiteral("e-5000"));
         PasteInto("tbc1", QString(10000, QLatin1Char(' ')) + QStringLiteral("1.5"));
+        PasteInto("tbFc",
+                  QString(10000, QLatin1Char(' ')) + QString::number(3000 + 100 * (n % 5)));
         ClickOn(kPresets[static_cast<std::size_t>(n + 1) % kPresets.size()]);
     }
 

@@ -204,6 +204,12 @@ TEST_F(WindowDetailsTest, RefusedTextKeepsNoUndoHistoryAndTypingGoesOn) {
     EXPECT_FALSE(IsRed(fc));
     EXPECT_EQ(w.State().Fc, 3500);
 
+    // A long accepted paste keeps no history either: its copies would pile up.
+    Paste("tbFc", QString(10000, QLatin1Char(' ')) + QStringLiteral("3600"));
+    ASSERT_FALSE(IsRed(fc));
+    EXPECT_EQ(w.State().Fc, 3600);
+    EXPECT_FALSE(fc->isUndoAvailable());
+
     // An accepted typed text can still be undone.
     fc->selectAll();
     QTest::keyClicks(fc, "4000");
