@@ -16,51 +16,13 @@
 #include <QThread>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 
+#include "ui/resident_memory.h"
 #include "ui/sonteva_window.h"
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-// psapi.h needs the types of windows.h first.
-#include <psapi.h>
-#endif
-
 namespace {
-
-#ifdef _WIN32
-// Resident memory of this process in kB: its working set (0 if unknown).
-long ResidentKiloBytes() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof counters;
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
-    return static_cast<long>(counters.WorkingSetSize / 1024);
-}
-#else
-// Resident set size of this process in kB, from the kernel's status file (0 if unknown, as on
-// systems without /proc).
-long ResidentKiloBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kb = 0;
-            status >> kb;
-            return kb;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return 0;
-}
-#endif
 
 void Settle(int milliseconds) {
     QElapsedTimer timer;
@@ -118,7 +80,7 @@ int main(int argc, char** argv) {
     sonteva::SontevaWindow window;
     window.show();
     Settle(300);
-    std::printf("Resident memory after start-up: %ld kB\n", ResidentKiloBytes());
+    std::printf("Resident memory after start-up: %ld kB\n", sonteva::ResidentKiloBytes());
     for (int i = 2; i < argc; ++i) {
         if (!RunStep(window, argv[i])) {
             std::fprintf(stderr, "unknown step: %s\n", argv[i]);

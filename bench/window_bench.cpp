@@ -10,12 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "core/design_check.h"
 #include "ui/qt_plot_surface.h"
+#include "ui/resident_memory.h"
 #include "ui/sonteva_window.h"
 
 namespace sonteva {
@@ -108,20 +108,6 @@ void BM_ListingIntoTextBox(benchmark::State& state) {
 }
 BENCHMARK(BM_ListingIntoTextBox)->Unit(benchmark::kMicrosecond);
 
-// Resident memory of the process in kB, from the kernel's status file (0 if unknown).
-long ResidentKiloBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kb = 0;
-            status >> kb;
-            return kb;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return 0;
-}
 
 // Memory, not speed: a 10 000-digit text (not a finite corner, so refused) pasted over the
 // corner frequency box again and again. After a warm-up of 100 pastes the resident memory must

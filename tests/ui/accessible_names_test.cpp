@@ -18,12 +18,7 @@ namespace {
 
 class AccessibleNamesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = SontevaWindow::ShowWarning();
-        SontevaWindow::ShowWarning() = [](QWidget*, const QString&, const QString&) {};
-        ShowAndActivate(w);
-    }
-    void TearDown() override { SontevaWindow::ShowWarning() = saved_; }
+    void SetUp() override { ShowAndActivate(w); }
 
     static std::string Read(QWidget* control, QAccessible::Text what = QAccessible::Name) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
@@ -31,10 +26,8 @@ protected:
     }
     std::string Name(std::string_view control) const { return Read(w.Control(control)); }
 
+    CountedWarnings warnings;
     SontevaWindow w;
-
-private:
-    SontevaWindow::WarningFunction saved_;
 };
 
 TEST_F(AccessibleNamesTest, EveryControlHasItsOwnName) {

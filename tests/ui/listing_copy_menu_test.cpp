@@ -20,15 +20,12 @@ namespace {
 class ListingCopyMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = SontevaWindow::ShowWarning();
-        SontevaWindow::ShowWarning() = [](QWidget*, const QString&, const QString&) {};
         ShowAndActivate(w);
         Click(w.Control("cmdCoeffTxt"));
         listing = Find<QPlainTextEdit>(w, "tbCoeffTxt");
     }
     void TearDown() override {
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-        SontevaWindow::ShowWarning() = saved_;
     }
 
     // Right-clicks the listing and returns the menu that opens.
@@ -47,11 +44,9 @@ protected:
 
     DesignMarks Marks() const { return MarksOf(w); }
 
+    CountedWarnings warnings;
     SontevaWindow w;
     QPlainTextEdit* listing = nullptr;
-
-private:
-    SontevaWindow::WarningFunction saved_;
 };
 
 TEST_F(ListingCopyMenuTest, QtsOwnEntriesStayBesideCopyAs) {

@@ -22,15 +22,8 @@ namespace {
 
 class PlotReadoutWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = SontevaWindow::ShowWarning();
-        SontevaWindow::ShowWarning() = [](QWidget*, const QString&, const QString&) {};
-        ShowAndActivate(w);
-    }
-    void TearDown() override {
-        QToolTip::hideText();
-        SontevaWindow::ShowWarning() = saved_;
-    }
+    void SetUp() override { ShowAndActivate(w); }
+    void TearDown() override { QToolTip::hideText(); }
 
     // Moves the mouse to the column of the plot's drawing area (row 100) and lets it rest
     // there: the tooltip event that Qt sends after the rest, at once.
@@ -48,10 +41,8 @@ protected:
                                                               double{plot->ScaleWidth()});
     }
 
+    CountedWarnings warnings;
     SontevaWindow w;
-
-private:
-    SontevaWindow::WarningFunction saved_;
 };
 
 using ValueText = std::string (*)(const CascadeResponse&);

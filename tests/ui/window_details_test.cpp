@@ -27,14 +27,9 @@ namespace {
 class WindowDetailsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = SontevaWindow::ShowWarning();
-        SontevaWindow::ShowWarning() = [this](QWidget*, const QString&, const QString&) {
-            ++warnings;
-        };
         ShowAndActivate(w);
         QApplication::setActiveWindow(&w);
     }
-    void TearDown() override { SontevaWindow::ShowWarning() = saved_; }
 
     void Paste(std::string_view name, const QString& text) {
         QLineEdit* box = Box(w, name);
@@ -57,11 +52,8 @@ protected:
         return nullptr;
     }
 
+    CountedWarnings warnings;
     SontevaWindow w;
-    int warnings = 0;
-
-private:
-    SontevaWindow::WarningFunction saved_;
 };
 
 TEST_F(WindowDetailsTest, TabAndShiftTabMoveTheFocusOutOfTheListing) {
@@ -172,7 +164,7 @@ TEST_F(WindowDetailsTest, TypedOrderTextEndedAnyWayChangesNothing) {
             EXPECT_EQ(CheckInvariants(w), "");
         }
     }
-    EXPECT_EQ(warnings, 0);
+    EXPECT_EQ(warnings.Count(), 0);
     // A pick by keyboard on the closed list still counts.
     combo->setFocus();
     QTest::keyClick(combo, Qt::Key_Down);

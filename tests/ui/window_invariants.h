@@ -277,6 +277,26 @@ inline std::string Printable(const QString& text) {
     return out + "\"";
 }
 
+// For the life of a test: the window's warning box replaced by a counter, so that no test
+// blocks on a dialog, and the real one put back afterwards.
+class CountedWarnings {
+public:
+    CountedWarnings() : saved_(SontevaWindow::ShowWarning()) {
+        SontevaWindow::ShowWarning() = [this](QWidget*, const QString&, const QString&) {
+            ++count_;
+        };
+    }
+    ~CountedWarnings() { SontevaWindow::ShowWarning() = saved_; }
+    CountedWarnings(const CountedWarnings&) = delete;
+    CountedWarnings& operator=(const CountedWarnings&) = delete;
+
+    int Count() const { return count_; }
+
+private:
+    SontevaWindow::WarningFunction saved_;
+    int count_ = 0;
+};
+
 // Driving the window as a user does: clicks at the control, typing into a focused box.
 
 inline void ShowAndActivate(SontevaWindow& w) {
