@@ -239,8 +239,8 @@ std::string Output(const Options& o, bool formatGiven, bool responseGiven) {
     // The window's ripple box refuses a ripple above 3 dB unless the order is 2, whatever
     // the prototype, and its frequency and ripple boxes refuse values that would put a
     // number that is not finite into some design.
-    if (request.ChebydB > kChebyshevMaxRippleAnyOrder && request.order != 2)
-        throw UsageError{"Chebycheff > 3 dB requires Filter Order = 2"};
+    if (RippleRefusesOrder(request.ChebydB, request.order))
+        throw UsageError{std::string(kRippleNeedsOrderTwo)};
     if (!DesignsAreFinite(request.Fc, request.Fs, request.ChebydB))
         throw UsageError{"--fc " + o.fc + " --fs " + o.fs + " --ripple " + o.ripple +
                          ": some design at these values is not finite"};

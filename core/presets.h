@@ -19,10 +19,20 @@ inline constexpr std::array<std::string_view, 4> kPresetNames = {
 // Passband ripple in dB above which the Chebyshev preset designs only order 2.
 inline constexpr double kChebyshevMaxRippleAnyOrder = 3;
 
+// What the window's warning box and the command-line designer say when the rule refuses.
+inline constexpr std::string_view kRippleNeedsOrderTwo =
+    "Chebycheff > 3 dB requires Filter Order = 2";
+
+// The ripple rule as the ripple box and the order list apply it, whatever the preset: a
+// ripple (dB) above 3 goes only with order 2.
+constexpr bool RippleRefusesOrder(double chebydB, double order) {
+    return chebydB > kChebyshevMaxRippleAnyOrder && order != 2;
+}
+
 // Whether the ripple rule lets this preset be designed at this order: a Chebyshev ripple
 // above 3 dB goes only with order 2.
 constexpr bool RippleAllowsOrder(std::string_view filter, double chebydB, int order) {
-    return !(filter == kPresetChebyshev && chebydB > kChebyshevMaxRippleAnyOrder && order != 2);
+    return !(filter == kPresetChebyshev && RippleRefusesOrder(chebydB, order));
 }
 
 }  // namespace sonteva

@@ -130,7 +130,7 @@ public:
     void PickOrder(int picked) {
         orderBox_ = picked;
         const double ripple = std::max(rippleBox_, s_.ChebydB);
-        if (ripple > 3 && picked != 2) {
+        if (RippleRefusesOrder(ripple, picked)) {
             ResetRippleToThree();
             return;
         }
@@ -349,7 +349,7 @@ private:
     void RippleChanged() {
         const double v = rippleBox_;
         if (!(v > 0)) return;
-        if (v > kChebyshevMaxRippleAnyOrder && (orderBox_ != 2 || s_.Order != 2)) {
+        if (RippleRefusesOrder(v, orderBox_) || RippleRefusesOrder(v, s_.Order)) {
             ResetRippleToThree();
             return;
         }

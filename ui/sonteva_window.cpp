@@ -478,12 +478,11 @@ void SontevaWindow::tbFs_Change() {
 bool SontevaWindow::RippleRuleRefuses(double ripple, double order) const {
     // A ripple above 3 dB has a Chebyshev design only at order 2. The order box's text
     // decides, and so does the order in force, which typing into the box does not change.
-    return ripple > kChebyshevMaxRippleAnyOrder && (order != 2 || s_.Order != 2);
+    return RippleRefusesOrder(ripple, order) || RippleRefusesOrder(ripple, s_.Order);
 }
 
 void SontevaWindow::ResetRippleToThree() {
-    ShowWarning()(this, QStringLiteral("Chebycheff > 3 dB requires Filter Order = 2"),
-                  QStringLiteral("Fehler"));
+    ShowWarning()(this, ToQString(kRippleNeedsOrderTwo), QStringLiteral("Fehler"));
     WriteBox(tbChebydB_, "3");
 }
 
@@ -618,7 +617,7 @@ void SontevaWindow::cbOrder_Click() {
     // The ripple in force counts too: a ripple text that was refused (red) leaves the last
     // accepted ripple, which may be above 3 dB, in the design.
     const double ripple = std::max(Num(tbChebydB_), s_.ChebydB);
-    if (ripple > 3 && picked != 2) {
+    if (RippleRefusesOrder(ripple, picked)) {
         ResetRippleToThree();
         return;
     }
