@@ -24,10 +24,11 @@ constexpr CmsisShape kF32{"SONTEVA_CMSIS_F32_H", "float32_t", "f32", 5, "{b0, b1
 constexpr CmsisShape kQ31{"SONTEVA_CMSIS_Q31_H", "q31_t", "q31", 5, "{b0, b1, b2, -a1, -a2}"};
 constexpr CmsisShape kQ15{"SONTEVA_CMSIS_Q15_H", "q15_t", "q15", 6, "{b0, 0, b1, b2, -a1, -a2}"};
 
+// `stages` are the target stages of `s`, `reduced` the ones TargetStages reduced.
 std::vector<std::string> CommentLines(const DesignState& s, const DesignMarks& marks,
-                                      const CmsisShape& shape, Quantisation q) {
-    std::vector<int> reduced;
-    const std::vector<ExportStage> stages = TargetStages(s, &reduced);
+                                      const CmsisShape& shape, Quantisation q,
+                                      const std::vector<ExportStage>& stages,
+                                      const std::vector<int>& reduced) {
     std::vector<std::string> lines = DesignCommentLines(s, marks);
     lines.emplace_back();
     lines.emplace_back("CMSIS-DSP biquad stage (direct form I), feedback terms ADDED:");
@@ -39,14 +40,11 @@ std::vector<std::string> CommentLines(const DesignState& s, const DesignMarks& m
     if (q != Quantisation::Float32) {
         lines.push_back("Values are those coefficients times 2^-postShift in " +
                         std::string(QuantisationName(q)) + " (integer / 2^" +
-                        (q == Quantisation::Q31 ? "31" : "15") + ");");
+                        std::to_string(FractionBits(q)) + ");");
         lines.emplace_back("the cascade shifts its accumulator left by postShift to undo it.");
     }
-    for (std::string& line : ReducedStageLines(reduced)) lines.push_back(std::move(line));
-    lines.emplace_back();
-    for (std::string& line : QuantisationReportLines(stages, s.Fs, q)) {
+    for (std::string& line : RoundedTargetLines(stages, reduced, s.Fs, q))
         lines.push_back(std::move(line));
-    }
     return lines;
 }
 
@@ -98,8 +96,10 @@ std::string IntegerText(std::int64_t v, int fractionBits) {
 
 std::string FixedPointText(const DesignState& s, const DesignMarks& marks, Quantisation q) {
     const CmsisShape& shape = q == Quantisation::Q31 ? kQ31 : kQ15;
-    const int bits = q == Quantisation::Q31 ? 31 : 15;
-    const FixedPointStages fixed = QuantiseFixedPoint(TargetStages(s), bits);
+    const int bits = FractionBits(q);
+    std::vector<int> reduced;
+    const std::vector<ExportStage> stages = TargetStages(s, &reduced);
+    const FixedPointStages fixed = QuantiseFixedPoint(stages, bits);
     std::vector<std::string> rows;
     for (const auto& st : fixed.stages) {
         std::vector<std::int64_t> values(st.begin(), st.end());
@@ -111,15 +111,17 @@ std::string FixedPointText(const DesignState& s, const DesignMarks& marks, Quant
         }
         rows.push_back(row);
     }
-    return CmsisText(CommentLines(s, marks, shape, q), shape, fixed.stages.size(),
+    return CmsisText(CommentLines(s, marks, shape, q, stages, reduced), shape, fixed.stages.size(),
                      std::to_string(fixed.postShift), rows);
 }
 
 }  // namespace
 
 std::string CmsisF32Text(const DesignState& s, const DesignMarks& marks) {
+    std::vector<int> reduced;
+    const std::vector<ExportStage> stages = TargetStages(s, &reduced);
     std::vector<std::string> rows;
-    for (const ExportStage& st : TargetStages(s)) {
+    for (const ExportStage& st : stages) {
         std::string row;
         // 0 - a rather than -a: a zero feedback term reads 0.0f, not -0.0f.
         for (double v : {st.b0, st.b1, st.b2, 0 - st.a1, 0 - st.a2}) {
@@ -128,8 +130,8 @@ std::string CmsisF32Text(const DesignState& s, const DesignMarks& marks) {
         }
         rows.push_back(row);
     }
-    return CmsisText(CommentLines(s, marks, kF32, Quantisation::Float32), kF32, rows.size(), "",
-                     rows);
+    return CmsisText(CommentLines(s, marks, kF32, Quantisation::Float32, stages, reduced), kF32,
+                     rows.size(), "", rows);
 }
 
 std::string CmsisQ31Text(const DesignState& s, const DesignMarks& marks) {

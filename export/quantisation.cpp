@@ -62,6 +62,15 @@ std::string DeviationText(double db) {
 
 }  // namespace
 
+int FractionBits(Quantisation q) {
+    switch (q) {
+        case Quantisation::Float32: return 0;
+        case Quantisation::Q31: return 31;
+        case Quantisation::Q15: return 15;
+    }
+    return 0;
+}
+
 std::string_view QuantisationName(Quantisation q) {
     switch (q) {
         case Quantisation::Float32: return "float32";
@@ -106,16 +115,20 @@ FixedPointStages QuantiseFixedPoint(const std::vector<ExportStage>& stages, int 
     return fixed;
 }
 
-std::vector<ExportStage> QuantisedStages(const std::vector<ExportStage>& stages, Quantisation q) {
+namespace {
+
+std::vector<ExportStage> Float32Stages(const std::vector<ExportStage>& stages) {
     std::vector<ExportStage> out;
-    if (q == Quantisation::Float32) {
-        for (const ExportStage& st : stages) {
-            out.push_back({ToFloat(st.b0), ToFloat(st.b1), ToFloat(st.b2), st.a0, ToFloat(st.a1),
-                           ToFloat(st.a2)});
-        }
-        return out;
+    for (const ExportStage& st : stages) {
+        out.push_back({ToFloat(st.b0), ToFloat(st.b1), ToFloat(st.b2), st.a0, ToFloat(st.a1),
+                       ToFloat(st.a2)});
     }
-    const FixedPointStages fixed = QuantiseFixedPoint(stages, q == Quantisation::Q31 ? 31 : 15);
+    return out;
+}
+
+// The stored multiples back as values scaled by 2^postShift, feedback subtracted again.
+std::vector<ExportStage> StagesOf(const FixedPointStages& fixed) {
+    std::vector<ExportStage> out;
     const int exponent = fixed.postShift - fixed.fractionBits;
     for (const auto& row : fixed.stages) {
         const auto value = [&](std::size_t i) {
@@ -124,6 +137,13 @@ std::vector<ExportStage> QuantisedStages(const std::vector<ExportStage>& stages,
         out.push_back({value(0), value(1), value(2), 1, -value(3), -value(4)});
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<ExportStage> QuantisedStages(const std::vector<ExportStage>& stages, Quantisation q) {
+    if (q == Quantisation::Float32) return Float32Stages(stages);
+    return StagesOf(QuantiseFixedPoint(stages, FractionBits(q)));
 }
 
 bool IsStable(const ExportStage& stage) {
@@ -137,7 +157,14 @@ double CascadeAmplitude(const std::vector<ExportStage>& stages, double f, double
 QuantisationCheck CheckQuantisation(const std::vector<ExportStage>& stages, double fs,
                                     Quantisation q) {
     QuantisationCheck check;
-    const std::vector<ExportStage> rounded = QuantisedStages(stages, q);
+    std::vector<ExportStage> rounded;
+    if (q == Quantisation::Float32) {
+        rounded = Float32Stages(stages);
+    } else {
+        const FixedPointStages fixed = QuantiseFixedPoint(stages, FractionBits(q));
+        check.fits = fixed.fits;
+        rounded = StagesOf(fixed);
+    }
     for (std::size_t k = 0; k < rounded.size(); ++k) {
         if (!IsStable(rounded[k])) check.unstableStages.push_back(static_cast<int>(k) + 1);
     }
@@ -166,15 +193,12 @@ std::vector<std::string> QuantisationReportLines(const std::vector<ExportStage>&
                                                  Quantisation q) {
     const std::string name(QuantisationName(q));
     std::vector<std::string> lines;
-    if (q != Quantisation::Float32) {
-        const int bits = q == Quantisation::Q31 ? 31 : 15;
-        if (!QuantiseFixedPoint(stages, bits).fits) {
-            lines.push_back("WARNING: coefficients beyond the range of " + name +
-                            " even with postShift " + std::to_string(MaxPostShift(bits)) +
-                            "; they are saturated");
-        }
-    }
     const QuantisationCheck check = CheckQuantisation(stages, fs, q);
+    if (!check.fits) {
+        lines.push_back("WARNING: coefficients beyond the range of " + name +
+                        " even with postShift " + std::to_string(MaxPostShift(FractionBits(q))) +
+                        "; they are saturated");
+    }
     if (!check.unstableStages.empty()) {
         for (int k : check.unstableStages) {
             lines.push_back("WARNING: stage " + std::to_string(k) +
@@ -197,6 +221,15 @@ std::vector<std::string> QuantisationReportLines(const std::vector<ExportStage>&
         "(checked at 2000 log-spaced frequencies from Fs*1E-5 to Fs/2 where the double");
     lines.push_back(" design is above -140 dB; this covers coefficient rounding only, not the");
     lines.push_back(" rounding of the arithmetic on the target)");
+    return lines;
+}
+
+std::vector<std::string> RoundedTargetLines(const std::vector<ExportStage>& stages,
+                                            const std::vector<int>& reduced, double fs,
+                                            Quantisation q) {
+    std::vector<std::string> lines = ReducedStageLines(reduced);
+    lines.emplace_back();
+    for (std::string& line : QuantisationReportLines(stages, fs, q)) lines.push_back(std::move(line));
     return lines;
 }
 

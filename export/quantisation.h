@@ -18,6 +18,9 @@ enum class Quantisation { Float32, Q31, Q15 };
 // "float32", "Q1.31", "Q1.15".
 std::string_view QuantisationName(Quantisation q);
 
+// The fraction bits of a fixed-point format: 31 for Q1.31, 15 for Q1.15; 0 for float32.
+int FractionBits(Quantisation q);
+
 // The stages in a fixed-point format: per stage {b0, b1, b2, -a1, -a2} times 2^-postShift,
 // rounded to the nearest multiple of 2^-fractionBits and stored as that multiple.
 struct FixedPointStages {
@@ -49,6 +52,7 @@ struct QuantisationCheck {
     double maxDeviationDb = 0;        // dB, largest |20 log10(|Hq| / |H|)| over the counted points
     int countedFrequencies = 0;       // points where the double cascade is above -140 dB
     std::vector<int> unstableStages;  // numbered from 1
+    bool fits = true;  // fixed point: every value fits at some postShift (else it saturated)
 };
 
 // Frequencies of the check: 2000 points, log-spaced from fs*1E-5 up to just below fs/2 (Hz).
@@ -64,5 +68,11 @@ QuantisationCheck CheckQuantisation(const std::vector<ExportStage>& stages, doub
 // only the rounding of the coefficients is checked.
 std::vector<std::string> QuantisationReportLines(const std::vector<ExportStage>& stages, double fs,
                                                  Quantisation q);
+
+// The closing comment lines of a format that rounds the target stages (TargetStages with the
+// stages it reduced): why those stages were reduced, an empty line, the quantisation report.
+std::vector<std::string> RoundedTargetLines(const std::vector<ExportStage>& stages,
+                                            const std::vector<int>& reduced, double fs,
+                                            Quantisation q);
 
 }  // namespace sonteva

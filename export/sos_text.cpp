@@ -75,11 +75,8 @@ std::string CFloatText(const DesignState& s, const DesignMarks& marks) {
     std::vector<int> reduced;
     const std::vector<ExportStage> stages = TargetStages(s, &reduced);
     std::vector<std::string> lines = HeaderLines(s, marks);
-    for (std::string& line : ReducedStageLines(reduced)) lines.push_back(std::move(line));
-    lines.emplace_back();
-    for (std::string& line : QuantisationReportLines(stages, s.Fs, Quantisation::Float32)) {
+    for (std::string& line : RoundedTargetLines(stages, reduced, s.Fs, Quantisation::Float32))
         lines.push_back(std::move(line));
-    }
     return CHeaderText(stages, lines, "float",
                        [](double v) { return FloatText(ToFloat(v)) + "f"; });
 }
