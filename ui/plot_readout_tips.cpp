@@ -21,9 +21,8 @@ void PlotReadoutTips::Watch(QtPlotSurface& surface, PlottedQuantity quantity) {
 std::optional<double> PlotReadoutTips::PlotXAt(const QtPlotSurface& surface, QPoint point) {
     const QRect area = surface.contentsRect();
     if (!area.contains(point)) return std::nullopt;
-    const double column = point.x() - area.left() + 0.5;
-    return double{surface.ScaleLeft()} +
-           column / area.width() * double{surface.ScaleWidth()};
+    // The centre of the pixel column under the mouse.
+    return surface.UserX(point.x() - area.left() + 0.5);
 }
 
 std::optional<QString> PlotReadoutTips::TextAt(const QtPlotSurface& surface, QPoint point) const {

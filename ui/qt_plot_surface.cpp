@@ -114,6 +114,10 @@ double QtPlotSurface::DeviceX(double x) const {
     return (x - double{ScaleLeft()}) / double{ScaleWidth()} * image_.width();
 }
 
+double QtPlotSurface::UserX(double column) const {
+    return double{ScaleLeft()} + column / DrawingSize().width() * double{ScaleWidth()};
+}
+
 double QtPlotSurface::DeviceY(double y) const {
     return (y - double{ScaleTop()}) / double{ScaleHeight()} * image_.height();
 }

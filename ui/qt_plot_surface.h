@@ -33,6 +33,10 @@ public:
     // Size of the drawing area in logical pixels (533 x 229 for the window's surfaces).
     QSize DrawingSize() const { return contentsRect().size(); }
 
+    // The user x coordinate at `column` logical pixels from the drawing area's left edge
+    // (fractions allowed): the inverse of the horizontal mapping that drawing uses.
+    double UserX(double column) const;
+
 signals:
     void clicked();
 
