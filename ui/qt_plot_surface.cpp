@@ -1,7 +1,9 @@
 #include "ui/qt_plot_surface.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +72,62 @@ bool ClipSegment(double& ax, double& ay, double& bx, double& by, double x0, doub
     return (ca | cb) == 0;
 }
 
+// Draws the segment between device-pixel coordinates (ax, ay) and (bx, by) onto the image,
+// `t` device pixels thick; false when nothing of it lies on the image.
+bool DrawOn(QImage& image, long t, double ax, double ay, double bx, double by, Rgb colour) {
+    const double w = image.width();
+    const double h = image.height();
+    if (!ClipSegment(ax, ay, bx, by, -1, -1, w + 1, h + 1)) return false;
+    long cx = static_cast<long>(std::floor(ax));
+    long cy = static_cast<long>(std::floor(ay));
+    const long ex = static_cast<long>(std::floor(bx));
+    const long ey = static_cast<long>(std::floor(by));
+    // Straight into the pixels: one detach per line, not one per pixel.
+    const std::uint32_t argb = Argb(colour);
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const long width = image.width();
+    const long height = image.height();
+    const auto plot = [&](long px, long py) {
+        for (long y = std::max(py, 0L); y < std::min(py + t, height); ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(bits + y * stride);
+            for (long x = std::max(px, 0L); x < std::min(px + t, width); ++x) row[x] = argb;
+        }
+    };
+    // Grid lines are horizontal or vertical: fill their pixel runs directly.
+    if (cy == ey || cx == ex) {
+        const long x0 = std::max(std::min(cx, ex), 0L);
+        const long x1 = std::min(std::max(cx, ex) + t, width);
+        const long y0 = std::max(std::min(cy, ey), 0L);
+        const long y1 = std::min(std::max(cy, ey) + t, height);
+        for (long y = y0; y < y1; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(bits + y * stride);
+            std::fill(row + x0, row + std::max(x0, x1), argb);
+        }
+        return true;
+    }
+    // Bresenham, both end points included; the clip bounds the number of steps.
+    const long dx = std::abs(ex - cx);
+    const long dy = -std::abs(ey - cy);
+    const long sx = cx < ex ? 1 : -1;
+    const long sy = cy < ey ? 1 : -1;
+    long err = dx + dy;
+    for (;;) {
+        plot(cx, cy);
+        if (cx == ex && cy == ey) break;
+        const long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            cx += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            cy += sy;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 QtPlotSurface::QtPlotSurface(QWidget* parent) : QFrame(parent) {
@@ -107,79 +165,29 @@ void QtPlotSurface::ScheduleRepaint() {
 void QtPlotSurface::Clear() {
     EnsureImage();
     image_.fill(Qt::white);
+    drawn_.clear();
+    pictures_.clear();
     ScheduleRepaint();
-}
-
-double QtPlotSurface::DeviceX(double x) const {
-    return (x - double{ScaleLeft()}) / double{ScaleWidth()} * image_.width();
 }
 
 double QtPlotSurface::UserX(double column) const {
     return double{ScaleLeft()} + column / DrawingSize().width() * double{ScaleWidth()};
 }
 
-double QtPlotSurface::DeviceY(double y) const {
-    return (y - double{ScaleTop()}) / double{ScaleHeight()} * image_.height();
-}
-
 void QtPlotSurface::DrawSegment(double x1, double y1, double x2, double y2, Rgb colour) {
     if (image_.isNull()) EnsureImage();
-    double ax = DeviceX(x1), ay = DeviceY(y1), bx = DeviceX(x2), by = DeviceY(y2);
-    // A coordinate without a value (NaN, infinity, or a degenerate scale) draws nothing.
-    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
-        return;
+    // Ends as fractions of the drawing area; times the image's size they are device pixels.
+    const double f[4] = {(x1 - double{ScaleLeft()}) / double{ScaleWidth()},
+                         (y1 - double{ScaleTop()}) / double{ScaleHeight()},
+                         (x2 - double{ScaleLeft()}) / double{ScaleWidth()},
+                         (y2 - double{ScaleTop()}) / double{ScaleHeight()}};
     const double w = image_.width();
     const double h = image_.height();
-    if (!ClipSegment(ax, ay, bx, by, -1, -1, w + 1, h + 1)) return;
-    long cx = static_cast<long>(std::floor(ax));
-    long cy = static_cast<long>(std::floor(ay));
-    const long ex = static_cast<long>(std::floor(bx));
-    const long ey = static_cast<long>(std::floor(by));
-    // Straight into the pixels: one detach per line, not one per pixel.
-    const std::uint32_t argb = Argb(colour);
-    uchar* const bits = image_.bits();
-    const qsizetype stride = image_.bytesPerLine();
-    const long width = image_.width();
-    const long height = image_.height();
-    const long t = thickness_;
-    const auto plot = [&](long px, long py) {
-        for (long y = std::max(py, 0L); y < std::min(py + t, height); ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(bits + y * stride);
-            for (long x = std::max(px, 0L); x < std::min(px + t, width); ++x) row[x] = argb;
-        }
-    };
-    // Grid lines are horizontal or vertical: fill their pixel runs directly.
-    if (cy == ey || cx == ex) {
-        const long x0 = std::max(std::min(cx, ex), 0L);
-        const long x1 = std::min(std::max(cx, ex) + t, width);
-        const long y0 = std::max(std::min(cy, ey), 0L);
-        const long y1 = std::min(std::max(cy, ey) + t, height);
-        for (long y = y0; y < y1; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(bits + y * stride);
-            std::fill(row + x0, row + std::max(x0, x1), argb);
-        }
-        ScheduleRepaint();
-        return;
-    }
-    // Bresenham, both end points included; the clip bounds the number of steps.
-    const long dx = std::abs(ex - cx);
-    const long dy = -std::abs(ey - cy);
-    const long sx = cx < ex ? 1 : -1;
-    const long sy = cy < ey ? 1 : -1;
-    long err = dx + dy;
-    for (;;) {
-        plot(cx, cy);
-        if (cx == ex && cy == ey) break;
-        const long e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            cx += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            cy += sy;
-        }
-    }
+    // A coordinate without a value (NaN, infinity, or a degenerate scale) draws nothing.
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(f[i] * (i % 2 == 0 ? w : h))) return;
+    if (!DrawOn(image_, thickness_, f[0] * w, f[1] * h, f[2] * w, f[3] * h, colour)) return;
+    drawn_.push_back(Drawn{f[0], f[1], f[2], f[3], colour});
     ScheduleRepaint();
 }
 
@@ -210,7 +218,80 @@ void QtPlotSurface::ShowPicture(const QImage& picture) {
     QPainter p(&image_);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QPointF(0, 0), picture);
+    drawn_.push_back(Drawn{0, 0, 0, 0, Rgb{}, static_cast<int>(pictures_.size())});
+    pictures_.push_back(picture);
     ScheduleRepaint();
+}
+
+QImage QtPlotSurface::DrawingAt(qreal ratio) const {
+    const QSize logical = DrawingSize().expandedTo(QSize(1, 1));
+    QImage out(logical * ratio, QImage::Format_RGB32);
+    out.setDevicePixelRatio(ratio);
+    out.fill(Qt::white);
+    const long t = std::max(1L, std::lround(ratio));
+    const double w = out.width();
+    const double h = out.height();
+    for (const Drawn& d : drawn_) {
+        if (d.picture < 0) {
+            DrawOn(out, t, d.x1 * w, d.y1 * h, d.x2 * w, d.y2 * h, d.colour);
+        } else {
+            QPainter p(&out);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QPointF(0, 0), pictures_[static_cast<std::size_t>(d.picture)]);
+        }
+    }
+    return out;
+}
+
+void QtPlotSurface::PaintVectors(QPainter& p, const QRectF& area) const {
+    p.save();
+    p.setClipRect(area);
+    p.translate(area.topLeft());
+    p.fillRect(QRectF(QPointF(0, 0), area.size()), Qt::white);
+    const double w = area.width();
+    const double h = area.height();
+    // Each end on the centre of the screen pixel it lights, so that the picture shows the
+    // lines where the screen shows them; a run of joined segments of one colour is one path.
+    const auto centre = [](double v) { return std::floor(v) + 0.5; };
+    QPolygonF run;
+    Rgb runColour{};
+    const auto flush = [&] {
+        if (run.size() >= 2) {
+            QPen pen(QColor(runColour.r, runColour.g, runColour.b));
+            pen.setWidthF(1);
+            pen.setCapStyle(Qt::SquareCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawPolyline(run);
+        }
+        run.clear();
+    };
+    for (const Drawn& d : drawn_) {
+        if (d.picture >= 0) {
+            flush();
+            p.drawImage(QPointF(0, 0), pictures_[static_cast<std::size_t>(d.picture)]);
+            continue;
+        }
+        double ax = d.x1 * w, ay = d.y1 * h, bx = d.x2 * w, by = d.y2 * h;
+        if (!ClipSegment(ax, ay, bx, by, -1, -1, w + 1, h + 1)) continue;
+        const QPointF a(centre(ax), centre(ay));
+        const QPointF b(centre(bx), centre(by));
+        if (a == b) {
+            flush();
+            p.fillRect(QRectF(a - QPointF(0.5, 0.5), QSizeF(1, 1)),
+                       QColor(d.colour.r, d.colour.g, d.colour.b));
+            continue;
+        }
+        if (run.isEmpty() || run.back() != a || !(d.colour == runColour)) {
+            flush();
+            run << a;
+            runColour = d.colour;
+        }
+        run << b;
+    }
+    flush();
+    p.restore();
 }
 
 void QtPlotSurface::resizeEvent(QResizeEvent* event) {
@@ -223,7 +304,21 @@ void QtPlotSurface::paintEvent(QPaintEvent* event) {
     EnsureImage();
     QFrame::paintEvent(event);
     QPainter p(this);
-    p.drawImage(contentsRect().topLeft(), image_);
+    const QPaintEngine::Type engine = p.paintEngine()->type();
+    if (engine == QPaintEngine::SVG || engine == QPaintEngine::Pdf ||
+        engine == QPaintEngine::Picture) {
+        PaintVectors(p, contentsRect());
+        return;
+    }
+    // Device pixels per logical pixel of what this paints into: the screen's ratio on the
+    // screen, the picture's scale times that when rendered into a larger picture.
+    const QTransform t = p.deviceTransform();
+    const qreal ratio = std::hypot(t.m11(), t.m12());
+    if (std::abs(ratio - image_.devicePixelRatio()) < 1e-6 || !std::isfinite(ratio) ||
+        ratio <= 0 || ratio > 16)
+        p.drawImage(contentsRect().topLeft(), image_);
+    else
+        p.drawImage(contentsRect().topLeft(), DrawingAt(ratio));
 }
 
 void QtPlotSurface::mousePressEvent(QMouseEvent* event) {

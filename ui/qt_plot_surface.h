@@ -1,12 +1,21 @@
 // A PlotSurface on a persistent QImage: the drawing survives hiding and covering, and
 // paintEvent only shows the image. White, one-pixel lines, a user coordinate system mapped
 // onto the drawing area inside a 2-pixel sunken border, silent clipping.
+//
+// Beside the pixels the surface keeps what it was asked to draw since the last Clear, so that
+// a picture of it can be made at another scale (the same lines drawn sharp at that ratio) or
+// as vectors (QSvgGenerator, QPicture, PDF). Painted at the ratio of the screen it shows the
+// screen's own pixels.
 #pragma once
 
 #include <QFrame>
 #include <QImage>
 
+#include <vector>
+
 #include "analysis/plot_surface.h"
+
+class QPainter;
 
 namespace sonteva {
 
@@ -47,14 +56,27 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // A user coordinate in device pixels of the image (not rounded).
-    double DeviceX(double x) const;
-    double DeviceY(double y) const;
+    // One thing drawn: a segment (a point when both ends agree) with its ends as fractions of
+    // the drawing area's width and height, or a picture shown by ShowPicture.
+    struct Drawn {
+        double x1, y1, x2, y2;
+        Rgb colour;
+        int picture = -1;  // index into pictures_, or -1 for a segment
+    };
+
+    // The drawing made afresh at `ratio` device pixels per logical pixel.
+    QImage DrawingAt(qreal ratio) const;
+    // The drawing as lines and rectangles on `p`, on the pixel grid of the screen, the
+    // drawing area at `area`.
+    void PaintVectors(QPainter& p, const QRectF& area) const;
+
     void DrawSegment(double x1, double y1, double x2, double y2, Rgb colour);
     void EnsureImage();
     void ScheduleRepaint();
 
     QImage image_;
+    std::vector<Drawn> drawn_;
+    std::vector<QImage> pictures_;
     float posX_ = 0;  // current drawing position, user coordinates
     float posY_ = 0;
     int penWidth_ = 1;

@@ -18,6 +18,7 @@
 #include "ui/block_diagram.h"
 #include "ui/control_factory.h"
 #include "ui/listing_copy_menu.h"
+#include "ui/plot_menu.h"
 #include "ui/plot_readout_tips.h"
 #include "ui/qt_plot_surface.h"
 #include "ui/text_colours.h"
@@ -219,6 +220,8 @@ void SontevaWindow::ConnectHandlers() {
     readouts->Watch(*pbPhaseResp_, PlottedQuantity::Phase);
     readouts->Watch(*pbGrpDelay_, PlottedQuantity::GroupDelay);
     new ListingCopyMenu(*tbCoeffTxt_, State(), [this] { return session_.Marks(); });
+    plotMenu_ = new PlotMenu(*this);
+    plotMenu_->AttachToPlots([this](std::string_view name) { return Control(name); });
 }
 
 // ---------------------------------------------------------------------------------------

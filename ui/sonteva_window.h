@@ -29,6 +29,7 @@ class QRadioButton;
 namespace sonteva {
 
 class OrderTextEdit;
+class PlotMenu;
 class QtPlotSurface;
 
 class SontevaWindow : public QWidget, private DesignObserver {
@@ -56,6 +57,9 @@ public:
 
     // The full redraw (a click on the amplitude plot).
     void pbFrequResp_Click();
+
+    // The right-click menu of the three plots; entries added to it show on every plot.
+    PlotMenu& PlotContextMenu() const { return *plotMenu_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -121,6 +125,7 @@ private:
     QtPlotSurface* pbGrpDelay_ = nullptr;
     QtPlotSurface* pbBlkDiag_ = nullptr;
     QPlainTextEdit* tbCoeffTxt_ = nullptr;
+    PlotMenu* plotMenu_ = nullptr;
 };
 
 }  // namespace sonteva
