@@ -1,7 +1,11 @@
 #include "ui/accessible_names.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QWidget>
 
 #include <array>
@@ -68,7 +72,8 @@ constexpr auto kTexts = std::to_array<AccessibleText>({
       "Analog response in green, digital in blue; click to redraw"},
     A{"pbPhaseResp", "Phase plot", "Analog response in green, digital in blue"},
     A{"pbGrpDelay", "Group delay plot", "Analog response in green, digital in blue"},
-    A{"pbBlkDiag", "Block diagram of one digital stage", "Direct form II with the gain in front"},
+    A{"pbBlkDiag", "Block diagram", "One digital stage in direct form II with the gain in front",
+      true},
     A{"tbCoeffTxt", "Coefficient listing", "All stages as text, ready to copy"},
     // Scales
     A{"cmdATopUp", "Move the amplitude plot's top up", ""},
@@ -92,6 +97,53 @@ QString FromView(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// On Linux Qt's own interface of a combo box gives its current entry as its name and leaves the
+// name to a label relation; a reader that asks for the name of the order box then hears "3".
+// This one answers the name it was given and keeps the entry as the value.
+const char* const kNamedComboProperty = "sontevaNamedCombo";
+
+class NamedComboBox : public QAccessibleWidget {
+public:
+    explicit NamedComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        const QComboBox* box = static_cast<const QComboBox*>(widget());
+        if (t == QAccessible::Name && !box->accessibleName().isEmpty()) return box->accessibleName();
+        if (t == QAccessible::Name || t == QAccessible::Value) return box->currentText();
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << showMenuAction();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == showMenuAction())
+            static_cast<QComboBox*>(widget())->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* NamedComboFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("QComboBox") || !object->property(kNamedComboProperty).toBool())
+        return nullptr;
+    return new NamedComboBox(static_cast<QComboBox*>(object));
+}
+
+void AnswerNameOf(QComboBox& box) {
+    if (box.property(kNamedComboProperty).toBool()) return;
+    static const bool installed = [] {
+        QAccessible::installFactory(NamedComboFactory);
+        return true;
+    }();
+    (void)installed;
+    box.setProperty(kNamedComboProperty, true);
+    // An interface made before this one was in place would keep answering the entry.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&box))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
 }  // namespace
 
 std::span<const AccessibleText> AccessibleTexts() { return kTexts; }
@@ -107,9 +159,28 @@ void NameControlsForScreenReaders(const std::function<QWidget*(std::string_view)
         w->setAccessibleDescription(FromView(t.description));
         // The order box's text part takes the focus for it, so it is what a reader announces.
         if (auto* combo = qobject_cast<QComboBox*>(w); combo != nullptr && combo->lineEdit()) {
+            AnswerNameOf(*combo);
             combo->lineEdit()->setAccessibleName(name);
             combo->lineEdit()->setAccessibleDescription(FromView(t.description));
         }
+    }
+}
+
+void NameMenuForScreenReaders(QMenu& menu, const QString& name) {
+    menu.setAccessibleName(name);
+    for (QAction* action : menu.actions()) {
+        const qsizetype tab = action->text().indexOf(QLatin1Char('\t'));
+        if (tab >= 0) {
+            const QKeySequence keys =
+                QKeySequence::fromString(action->text().mid(tab + 1), QKeySequence::NativeText);
+            action->setText(action->text().left(tab));
+            if (action->shortcut().isEmpty() && !keys.isEmpty()) {
+                // Only while the menu has the keyboard: the box keeps its own keys.
+                action->setShortcutContext(Qt::WidgetShortcut);
+                action->setShortcut(keys);
+            }
+        }
+        if (QMenu* sub = action->menu()) NameMenuForScreenReaders(*sub, QString(action->text()).remove(QLatin1Char('&')));
     }
 }
 

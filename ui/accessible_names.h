@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+class QMenu;
+class QString;
 class QWidget;
 
 namespace sonteva {
@@ -25,5 +27,11 @@ std::span<const AccessibleText> AccessibleTexts();
 // a control by its layout name.
 void NameControlsForScreenReaders(const std::function<QWidget*(std::string_view)>& control,
                                   int stage);
+
+// Names a right-click menu for screen readers, and lets each entry (submenus too) be read as
+// its words alone: Qt reads an entry's whole text, so a shortcut written after a tab ("Copy\tCtrl+C")
+// moves to the entry's shortcut, where the menu still shows it and a reader finds it as the
+// entry's accelerator.
+void NameMenuForScreenReaders(QMenu& menu, const QString& name);
 
 }  // namespace sonteva

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "export/export.h"
+#include "ui/accessible_names.h"
 #include "ui/target_check_dialog.h"
 
 namespace sonteva {
@@ -23,6 +24,7 @@ void ListingCopyMenu::Open(QPoint viewportPosition) {
     QMenu* menu = box_.createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     AddCopyAs(*menu);
+    NameMenuForScreenReaders(*menu, box_.accessibleName() + QStringLiteral(" menu"));
     // A scroll area reports the position in its viewport's coordinates.
     menu->popup(box_.viewport()->mapToGlobal(viewportPosition));
 }

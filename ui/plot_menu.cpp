@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "ui/accessible_names.h"
 #include "ui/save_picture.h"
 
 namespace sonteva {
@@ -70,9 +71,9 @@ void PlotMenu::AddAction(QAction* action) {
 void PlotMenu::Open(QWidget& plot, QPoint at) {
     current_ = &plot;
     // A screen reader announces the menu as the menu of this plot.
-    menu_->setAccessibleName(plot.accessibleName().isEmpty()
-                                 ? QStringLiteral("Plot menu")
-                                 : plot.accessibleName() + QStringLiteral(" menu"));
+    NameMenuForScreenReaders(*menu_, plot.accessibleName().isEmpty()
+                                         ? QStringLiteral("Plot menu")
+                                         : plot.accessibleName() + QStringLiteral(" menu"));
     menu_->popup(plot.mapToGlobal(at));
 }
 
