@@ -250,8 +250,9 @@ void QtPlotSurface::PaintVectors(QPainter& p, const QRectF& area) const {
     p.fillRect(QRectF(QPointF(0, 0), area.size()), Qt::white);
     const double w = area.width();
     const double h = area.height();
-    // Each end on the centre of the screen pixel it lights, so that the picture shows the
-    // lines where the screen shows them; a run of joined segments of one colour is one path.
+    // Grid lines and markers (level or upright) on the centre of the screen pixels they light,
+    // crisp as on the screen; curves at their exact places, smooth at any zoom, within half a
+    // pixel of the screen's. A run of joined segments of one colour is one path.
     const auto centre = [](double v) { return std::floor(v) + 0.5; };
     QPolygonF run;
     Rgb runColour{};
@@ -275,9 +276,10 @@ void QtPlotSurface::PaintVectors(QPainter& p, const QRectF& area) const {
         }
         double ax = d.x1 * w, ay = d.y1 * h, bx = d.x2 * w, by = d.y2 * h;
         if (!ClipSegment(ax, ay, bx, by, -1, -1, w + 1, h + 1)) continue;
-        const QPointF a(centre(ax), centre(ay));
-        const QPointF b(centre(bx), centre(by));
-        if (a == b) {
+        const bool level = d.y1 == d.y2 || d.x1 == d.x2;
+        const QPointF a = level ? QPointF(centre(ax), centre(ay)) : QPointF(ax, ay);
+        const QPointF b = level ? QPointF(centre(bx), centre(by)) : QPointF(bx, by);
+        if (level && a == b) {
             flush();
             p.fillRect(QRectF(a - QPointF(0.5, 0.5), QSizeF(1, 1)),
                        QColor(d.colour.r, d.colour.g, d.colour.b));

@@ -163,6 +163,9 @@ bool WritePicture(QWidget& shown, const QString& path, double scale, QString* er
         svg.setOutputDevice(&file);
         svg.setSize(QSize(qRound(c.size.width() * scale), qRound(c.size.height() * scale)));
         svg.setViewBox(QRect(QPoint(0, 0), c.size));
+        // The size is written in millimetres; at 96 dots an inch, a CSS pixel each, browsers and
+        // drawing programs show it at its size in pixels.
+        svg.setResolution(96);
         svg.setTitle(shown.accessibleName());
         svg.setDescription(shown.accessibleDescription());
         QPainter p;

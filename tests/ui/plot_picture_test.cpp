@@ -59,8 +59,22 @@ bool Close(QRgb a, QRgb b, int tolerance) {
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
+// Whether c is s laid with at least `coverage` over `under`: an anti-aliased edge of s.
+bool BlendOf(QRgb c, QRgb s, QRgb under, double coverage = 0) {
+    const double d[3] = {double(qRed(s) - qRed(under)), double(qGreen(s) - qGreen(under)),
+                         double(qBlue(s) - qBlue(under))};
+    const double e[3] = {double(qRed(c) - qRed(under)), double(qGreen(c) - qGreen(under)),
+                         double(qBlue(c) - qBlue(under))};
+    const double norm = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const double t = norm == 0 ? 0 : std::clamp((e[0] * d[0] + e[1] * d[1] + e[2] * d[2]) / norm, 0.0, 1.0);
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(e[i] - t * d[i]) > 40) return false;
+    return norm == 0 || t >= coverage;
+}
+
 // The share of the pixels of `a` that differ from `background` and find a pixel of nearly
-// their colour in `b` within `radius` pixels of the same place (b may be k times larger).
+// their colour in `b` within `radius` pixels of the same place (b may be k times larger), or
+// one that is their colour smoothed over the plot's white or the background by at least a third.
 double Found(const QImage& a, const QImage& b, QRgb background, int radius) {
     const int k = b.width() / a.width();
     long inked = 0;
@@ -75,25 +89,15 @@ double Found(const QImage& a, const QImage& b, QRgb background, int radius) {
                 for (int dx = -radius; dx <= radius + k - 1 && !hit; ++dx) {
                     const int bx = x * k + dx;
                     const int by = y * k + dy;
-                    hit = b.valid(bx, by) && Close(b.pixel(bx, by), c, 64);
+                    hit = b.valid(bx, by) &&
+                          (Close(b.pixel(bx, by), c, 64) ||
+                           BlendOf(b.pixel(bx, by), c, qRgb(255, 255, 255), 0.3) ||
+                           BlendOf(b.pixel(bx, by), c, background, 0.3));
                 }
             found += hit;
         }
     }
     return inked == 0 ? 0.0 : double(found) / double(inked);
-}
-
-// Whether c is s laid with some coverage over `under`: an anti-aliased edge of s.
-bool BlendOf(QRgb c, QRgb s, QRgb under) {
-    const double d[3] = {double(qRed(s) - qRed(under)), double(qGreen(s) - qGreen(under)),
-                         double(qBlue(s) - qBlue(under))};
-    const double e[3] = {double(qRed(c) - qRed(under)), double(qGreen(c) - qGreen(under)),
-                         double(qBlue(c) - qBlue(under))};
-    const double norm = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    const double t = norm == 0 ? 0 : std::clamp((e[0] * d[0] + e[1] * d[1] + e[2] * d[2]) / norm, 0.0, 1.0);
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(e[i] - t * d[i]) > 40) return false;
-    return true;
 }
 
 // The share of the pixels of `drawn` (other than `background`) that the screen explains: a
