@@ -1,8 +1,9 @@
 // Details of the window that a close look at each control found: the keyboard leaving the
-// listing, painted label backgrounds, the group delay scale out to single precision, typed
-// order texts, and the undo history of refused texts. Driven on the real window.
+// listing, painted label backgrounds, the group delay scale and its captions out to single
+// precision, typed order texts, and the undo history of refused texts. Driven on the real window.
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -143,6 +144,30 @@ TEST_F(WindowDetailsTest, GroupDelayFitReachesFarBelowAPicosecond) {
     EXPECT_EQ(Find<QLabel>(w, "lblGD10")->text().toStdString(),
               FormatEng(GDFullScale(w.State().GDScaleIdx)) + "s");
     EXPECT_EQ(CheckInvariants(w), "");
+}
+
+// Stepped down through femto-, atto-, zepto- and yoctoseconds to the E notation of the smallest
+// scales, every group delay caption fits its label and the window.
+TEST_F(WindowDetailsTest, GroupDelayCaptionsStayWholeFarBelowAPicosecond) {
+    Click(w.Control("cmdGrpDelay"));
+    QString top;
+    for (int step = 0; step < 400; ++step) {
+        Click(w.Control("cmdGDTopDn"));
+        const QString now = Find<QLabel>(w, "lblGD10")->text();
+        if (now == top) break;  // the smallest scale
+        top = now;
+        for (const char* name : {"lblGD10", "lblGD9", "lblGD6", "lblGD5", "lblGD4", "lblGD1", "lblGD0"}) {
+            const QLabel* label = Find<QLabel>(w, name);
+            if (!label->isVisible() || label->text().isEmpty()) continue;
+            const QFontMetrics metrics = label->fontMetrics();
+            EXPECT_LE(metrics.horizontalAdvance(label->text()), label->contentsRect().width())
+                << name << " " << Printable(label->text());
+            EXPECT_LE(metrics.height(), label->contentsRect().height()) << name;
+            EXPECT_TRUE(w.rect().contains(label->geometry())) << name;
+            EXPECT_FALSE(ShowsGarbage(label->text())) << name << " " << Printable(label->text());
+        }
+    }
+    EXPECT_TRUE(top.contains(QLatin1Char('E'))) << Printable(top);
 }
 
 // Only a pick from the list changes the order; a typed text ended by Return or by leaving the
