@@ -6,14 +6,17 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QHelpEvent>
 #include <QImage>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -374,6 +377,46 @@ TEST_F(PlotPictureTest, ASaveReplacesAnOlderPicture) {
     ASSERT_TRUE(WritePicture(*Find<QtPlotSurface>(w, "pbFrequResp"), Path("plot.png"), 1, &error));
     EXPECT_EQ(Read(Path("plot.png")), ScreenOfPlot(Plots().front()));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"plot.png"});
+}
+
+// Qt's own save dialog, driven as a user does: the SVG type, the 2x scale, a name typed in.
+TEST_F(PlotPictureTest, TheSaveDialogOffersPngSvgAndTheScale) {
+    PictureDialog() = savedDialog;  // the real one
+    QtPlotSurface* plot = Find<QtPlotSurface>(w, "pbFrequResp");
+    QStringList filters;
+    QStringList scales;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        filters = dialog->nameFilters();
+        QComboBox* scale = nullptr;
+        for (QComboBox* c : dialog->findChildren<QComboBox*>())
+            if (c->accessibleName() == QStringLiteral("Scale of the picture")) scale = c;
+        if (scale != nullptr) {
+            for (int i = 0; i < scale->count(); ++i) scales << scale->itemText(i);
+            scale->setCurrentIndex(1);
+        }
+        // The file type picked with the keyboard, as a user does; then a name without suffix.
+        if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            QTest::keyClick(types, Qt::Key_Down);
+        dialog->selectFile(Path("typed"));
+        static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    });
+    SavePictureWithDialog(*plot, &w);
+    EXPECT_EQ(filters, (QStringList{"PNG picture (*.png)", "SVG drawing (*.svg)"}));
+    EXPECT_EQ(scales.size(), 3);
+    ASSERT_TRUE(QFileInfo::exists(Path("typed.svg"))) << "the type's suffix is added";
+    QSvgRenderer svg(Path("typed.svg"));
+    ASSERT_TRUE(svg.isValid());
+    EXPECT_EQ(svg.viewBox().size(), PictureFrame(Plots().front()).size());
+    QFile file(Path("typed.svg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Twice the size on the screen, in millimetres at 96 dots an inch.
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("<svg width=\"([0-9.]+)mm\"")).match(QString::fromUtf8(file.readAll()));
+    ASSERT_TRUE(size.hasMatch());
+    EXPECT_NEAR(size.captured(1).toDouble(), PictureFrame(Plots().front()).width() * 2 * 25.4 / 96, 0.01);
+    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace
