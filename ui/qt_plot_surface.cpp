@@ -218,6 +218,14 @@ void QtPlotSurface::ShowPicture(const QImage& picture) {
     QPainter p(&image_);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QPointF(0, 0), picture);
+    // An opaque picture over the whole drawing area hides all that was drawn before: only it is
+    // kept, so showing it again and again keeps one copy.
+    const QSizeF covered = picture.deviceIndependentSize();
+    if (!picture.hasAlphaChannel() && covered.width() >= DrawingSize().width() &&
+        covered.height() >= DrawingSize().height()) {
+        drawn_.clear();
+        pictures_.clear();
+    }
     drawn_.push_back(Drawn{0, 0, 0, 0, Rgb{}, static_cast<int>(pictures_.size())});
     pictures_.push_back(picture);
     ScheduleRepaint();
