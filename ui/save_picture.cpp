@@ -13,7 +13,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#if SONTEVA_SVG_PICTURES
 #include <QSvgGenerator>
+#endif
 #include <QWidget>
 
 #include <cmath>
@@ -91,7 +93,11 @@ std::optional<PictureChoice> AskWithQtDialog(QWidget* parent, const QString& sug
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // Qt's own dialog, so that the scale can sit in it below the file type.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+#if SONTEVA_SVG_PICTURES
     dialog.setNameFilters({png, svg});
+#else
+    dialog.setNameFilters({png});
+#endif
     dialog.setDefaultSuffix(QStringLiteral("png"));
     dialog.selectFile(suggestedPath);
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
@@ -159,6 +165,7 @@ bool WritePicture(QWidget& shown, const QString& path, double scale, QString* er
         QImageWriter writer(&file, "png");
         if (!writer.write(image)) return fail(writer.errorString());
     } else {
+#if SONTEVA_SVG_PICTURES
         QSvgGenerator svg;
         svg.setOutputDevice(&file);
         svg.setSize(QSize(qRound(c.size.width() * scale), qRound(c.size.height() * scale)));
@@ -172,6 +179,9 @@ bool WritePicture(QWidget& shown, const QString& path, double scale, QString* er
         if (!p.begin(&svg)) return fail(QStringLiteral("the drawing could not be started"));
         Paint(c, p);
         p.end();
+#else
+        return fail(QStringLiteral("this build writes PNG pictures only"));
+#endif
     }
     if (!file.commit()) return fail(file.errorString());
     return true;
