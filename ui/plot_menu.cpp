@@ -15,7 +15,8 @@ namespace sonteva {
 namespace {
 
 // Each plot with the labels that caption its axes: the frequency at both ends below it and
-// the values beside it. The step buttons and their captions are controls, not part of it.
+// the values beside it. The step buttons and their captions are controls and stay out of the
+// picture.
 struct CaptionedPlot {
     std::string_view plot;
     std::array<std::string_view, 9> captions;  // empty names fill the rest
