@@ -108,7 +108,8 @@ public:
 
     QString text(QAccessible::Text t) const override {
         const QComboBox* box = static_cast<const QComboBox*>(widget());
-        if (t == QAccessible::Name && !box->accessibleName().isEmpty()) return box->accessibleName();
+        if (t == QAccessible::Name && !box->accessibleName().isEmpty())
+            return box->accessibleName();
         if (t == QAccessible::Name || t == QAccessible::Value) return box->currentText();
         return QAccessibleWidget::text(t);
     }
@@ -180,7 +181,8 @@ void NameMenuForScreenReaders(QMenu& menu, const QString& name) {
                 action->setShortcut(keys);
             }
         }
-        if (QMenu* sub = action->menu()) NameMenuForScreenReaders(*sub, QString(action->text()).remove(QLatin1Char('&')));
+        if (QMenu* sub = action->menu())
+            NameMenuForScreenReaders(*sub, QString(action->text()).remove(QLatin1Char('&')));
     }
 }
 

@@ -29,9 +29,9 @@ void NameControlsForScreenReaders(const std::function<QWidget*(std::string_view)
                                   int stage);
 
 // Names a right-click menu for screen readers, and lets each entry (submenus too) be read as
-// its words alone: Qt reads an entry's whole text, so a shortcut written after a tab ("Copy\tCtrl+C")
-// moves to the entry's shortcut, where the menu still shows it and a reader finds it as the
-// entry's accelerator.
+// its words alone: Qt reads an entry's whole text, so a shortcut written after a tab
+// ("Copy\tCtrl+C") moves to the entry's shortcut, where the menu still shows it and a reader
+// finds it as the entry's accelerator.
 void NameMenuForScreenReaders(QMenu& menu, const QString& name);
 
 }  // namespace sonteva

@@ -32,8 +32,7 @@ constexpr std::array<CaptionedPlot, 3> kPlots{{
 
 }  // namespace
 
-PlotMenu::PlotMenu(QWidget& window)
-    : QObject(&window), window_(window), menu_(new QMenu(&window)) {
+PlotMenu::PlotMenu(QWidget& window) : QObject(&window), window_(window), menu_(new QMenu(&window)) {
     setObjectName(QStringLiteral("plotMenu"));
     menu_->setObjectName(QStringLiteral("plotMenu"));
     menu_->setAccessibleName(QStringLiteral("Plot menu"));

@@ -48,8 +48,8 @@ struct Layer {
     QPoint at;
 };
 struct Composition {
-    QSize size;            // logical pixels
-    QColor background;     // what shows between the widgets
+    QSize size;         // logical pixels
+    QColor background;  // what shows between the widgets
     std::vector<Layer> layers;
 };
 
@@ -70,7 +70,8 @@ Composition Compose(QWidget& shown) {
     c.size = bounds.size();
     const QWidget* under = shown.parentWidget() != nullptr ? shown.parentWidget() : &shown;
     c.background = under->palette().color(under->backgroundRole());
-    for (QWidget* w : widgets) c.layers.push_back(Layer{w, placeOf(*w).topLeft() - bounds.topLeft()});
+    for (QWidget* w : widgets)
+        c.layers.push_back(Layer{w, placeOf(*w).topLeft() - bounds.topLeft()});
     return c;
 }
 
@@ -100,11 +101,10 @@ std::optional<PictureChoice> AskWithQtDialog(QWidget* parent, const QString& sug
 #endif
     dialog.setDefaultSuffix(QStringLiteral("png"));
     dialog.selectFile(suggestedPath);
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog, svg](const QString& filter) {
-                         dialog.setDefaultSuffix(filter == svg ? QStringLiteral("svg")
-                                                               : QStringLiteral("png"));
-                     });
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog, [&dialog, svg](const QString& filter) {
+            dialog.setDefaultSuffix(filter == svg ? QStringLiteral("svg") : QStringLiteral("png"));
+        });
     auto* scale = new QComboBox(&dialog);
     scale->setAccessibleName(QStringLiteral("Scale of the picture"));
     scale->addItem(QStringLiteral("1\u00d7, as on the screen"), 1.0);
@@ -201,8 +201,7 @@ PictureMessageFunction& ShowPictureMessage() {
 
 void SavePictureWithDialog(QWidget& shown, QWidget* parent) {
     // The folder of the last picture, for the session.
-    static QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    static QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     const QString suggested = QDir(folder).filePath(SuggestedName(shown));
     const std::optional<PictureChoice> choice = PictureDialog()(parent, suggested);
     if (!choice || choice->path.isEmpty()) return;

@@ -4,13 +4,13 @@
 // vectors in SVG; a failed save says why and leaves nothing behind.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QHelpEvent>
 #include <QImage>
-#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -58,7 +58,8 @@ const std::vector<PlotView>& Plots() {
 
 // Colours closer than this in every channel count as the same (anti-aliased edges).
 bool Close(QRgb a, QRgb b, int tolerance) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
+           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
@@ -69,7 +70,8 @@ bool BlendOf(QRgb c, QRgb s, QRgb under, double coverage = 0) {
     const double e[3] = {double(qRed(c) - qRed(under)), double(qGreen(c) - qGreen(under)),
                          double(qBlue(c) - qBlue(under))};
     const double norm = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    const double t = norm == 0 ? 0 : std::clamp((e[0] * d[0] + e[1] * d[1] + e[2] * d[2]) / norm, 0.0, 1.0);
+    const double t =
+        norm == 0 ? 0 : std::clamp((e[0] * d[0] + e[1] * d[1] + e[2] * d[2]) / norm, 0.0, 1.0);
     for (int i = 0; i < 3; ++i)
         if (std::abs(e[i] - t * d[i]) > 40) return false;
     return norm == 0 || t >= coverage;
@@ -92,10 +94,10 @@ double Found(const QImage& a, const QImage& b, QRgb background, int radius) {
                 for (int dx = -radius; dx <= radius + k - 1 && !hit; ++dx) {
                     const int bx = x * k + dx;
                     const int by = y * k + dy;
-                    hit = b.valid(bx, by) &&
-                          (Close(b.pixel(bx, by), c, 64) ||
-                           BlendOf(b.pixel(bx, by), c, qRgb(255, 255, 255), 0.3) ||
-                           BlendOf(b.pixel(bx, by), c, background, 0.3));
+                    hit =
+                        b.valid(bx, by) && (Close(b.pixel(bx, by), c, 64) ||
+                                            BlendOf(b.pixel(bx, by), c, qRgb(255, 255, 255), 0.3) ||
+                                            BlendOf(b.pixel(bx, by), c, background, 0.3));
                 }
             found += hit;
         }
@@ -132,7 +134,8 @@ protected:
         ASSERT_TRUE(folder.isValid());
         savedDialog = PictureDialog();
         savedMessage = ShowPictureMessage();
-        PictureDialog() = [this](QWidget*, const QString& suggested) -> std::optional<PictureChoice> {
+        PictureDialog() = [this](QWidget*,
+                                 const QString& suggested) -> std::optional<PictureChoice> {
             suggestions.push_back(suggested);
             return answer;
         };
@@ -286,7 +289,7 @@ TEST_F(PlotPictureTest, PngIsTheScreenAtScaleOneAndTheSameDrawingAtScaleTwo) {
         // Redrawn, not enlarged: in an enlargement every 2 x 2 block of the drawing area would
         // be of one colour.
         const QRect area = Plot(v)->contentsRect().translated(Plot(v)->geometry().topLeft() -
-                                                                PictureFrame(v).topLeft());
+                                                              PictureFrame(v).topLeft());
         int split = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x)
@@ -302,7 +305,8 @@ TEST_F(PlotPictureTest, SvgIsVectorsThatRenderLikeTheScreen) {
         const QImage screen = ScreenOfPlot(v);
         for (const double scale : {1.0, 2.0}) {
             QString error;
-            ASSERT_TRUE(WritePicture(*Plot(v), Path("plot.svg"), scale, &error)) << error.toStdString();
+            ASSERT_TRUE(WritePicture(*Plot(v), Path("plot.svg"), scale, &error))
+                << error.toStdString();
             QFile file(Path("plot.svg"));
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QByteArray text = file.readAll();
@@ -351,8 +355,10 @@ TEST_F(PlotPictureTest, AFailedSaveSaysWhyAndLeavesNothingBehind) {
         const QStringList before = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
         QString error;
         EXPECT_FALSE(WritePicture(*plot, c.path, 1, &error)) << c.why;
-        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(c.path))) << c.why << ": " << error.toStdString();
-        EXPECT_GT(error.section('\n', 1).trimmed().size(), 3) << c.why << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(c.path)))
+            << c.why << ": " << error.toStdString();
+        EXPECT_GT(error.section('\n', 1).trimmed().size(), 3)
+            << c.why << ": " << error.toStdString();
         EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before) << c.why;
     }
     EXPECT_TRUE(QFileInfo(Path("taken.png")).isDir());
@@ -413,9 +419,11 @@ TEST_F(PlotPictureTest, TheSaveDialogOffersPngSvgAndTheScale) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     // Twice the size on the screen, in millimetres at 96 dots an inch.
     const QRegularExpressionMatch size =
-        QRegularExpression(QStringLiteral("<svg width=\"([0-9.]+)mm\"")).match(QString::fromUtf8(file.readAll()));
+        QRegularExpression(QStringLiteral("<svg width=\"([0-9.]+)mm\""))
+            .match(QString::fromUtf8(file.readAll()));
     ASSERT_TRUE(size.hasMatch());
-    EXPECT_NEAR(size.captured(1).toDouble(), PictureFrame(Plots().front()).width() * 2 * 25.4 / 96, 0.01);
+    EXPECT_NEAR(size.captured(1).toDouble(), PictureFrame(Plots().front()).width() * 2 * 25.4 / 96,
+                0.01);
     EXPECT_TRUE(messages.empty());
 }
 
