@@ -20,7 +20,9 @@ std::string Typed(double v) {
 }  // namespace
 
 ReadResult<DesignDocument> DesignedAsInTheWindow(const DesignRequest& request) {
-    DesignSession session;  // its own boxes and plots, which take what it writes at once
+    // Its own boxes take what it writes at once. Nothing is plotted, so the redraws leave the
+    // curves out: the state, the listing and every export come out as with them.
+    DesignSession session(RedrawWithoutCurves);
     session.Load();
     session.Activate();
     const DesignState& s = session.State();

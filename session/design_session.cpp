@@ -8,6 +8,7 @@
 
 #include "analysis/group_delay_scale.h"
 #include "analysis/navigation.h"
+#include "analysis/plot_frame.h"
 #include "core/bilinear.h"
 #include "core/design_check.h"
 #include "core/factored.h"
@@ -61,7 +62,23 @@ struct DesignSession::Headless {
     NoSurface delay;
 };
 
-DesignSession::DesignSession() : headless_(std::make_unique<Headless>(*this)) {
+RedrawResult RedrawWithoutCurves(DesignState& s, const PlotSurfaces& surfaces,
+                                 const ListingMarks& marks) {
+    surfaces.freq.Clear();
+    surfaces.phase.Clear();
+    surfaces.grpDelay.Clear();
+    RedrawResult result;
+    if (s.Fs > 0) {
+        result.frame = DrawPlotFrame(s, surfaces);
+        const double left = Log10(s.FLeft);
+        result.groupDelay = ScaleGroupDelayPlot(s, surfaces.grpDelay, left, left + s.FScaleSpan);
+    }
+    result.listing = WriteCoefficientListing(s, marks);
+    return result;
+}
+
+DesignSession::DesignSession(RedrawFunction redraw)
+    : redraw_(redraw), headless_(std::make_unique<Headless>(*this)) {
     for (std::size_t i = 0; i < kBoxCount; ++i) texts_[i] = kStartTexts[i];
     observer_ = &headless_->view;
     surfaces_.emplace(PlotSurfaces{headless_->freq, headless_->phase, headless_->delay});
@@ -210,7 +227,7 @@ void DesignSession::ResetRippleToThree() {
 }
 
 void DesignSession::Redraw() {
-    RedrawResult r = FullRedraw(s_, *surfaces_, Marks());
+    RedrawResult r = redraw_(s_, *surfaces_, Marks());
     listing_ = r.listing;
     surfaces_->freq.SetPenWidth(1);
     observer_->Redrawn(r);

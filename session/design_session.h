@@ -96,10 +96,22 @@ public:
     virtual void AutoRecalcShown(bool) {}
 };
 
+// How a session redraws: FullRedraw, or RedrawWithoutCurves for a driver that shows no plots.
+using RedrawFunction = RedrawResult (*)(DesignState&, const PlotSurfaces&, const ListingMarks&);
+
+// The steps of the full redraw that the state and the texts depend on: the frame, the group
+// delay scale (its guess from 1/Fc) and the listing, without evaluating the curves (the last
+// group delay extremes, which only a fit of the scale reads, stay as they were).
+RedrawResult RedrawWithoutCurves(DesignState& s, const PlotSurfaces& surfaces,
+                                 const ListingMarks& marks);
+
 class DesignSession {
 public:
-    // A session before start-up: its own boxes and plots without a window (see Attach).
+    // A session before start-up: its own boxes and plots without a window (see Attach), with
+    // the full redraw (defined in the sonteva_session library, which brings the curves).
     DesignSession();
+    // The same with another redraw; the rules alone (sonteva_session_rules) need no curves.
+    explicit DesignSession(RedrawFunction redraw);
     ~DesignSession();
     DesignSession(const DesignSession&) = delete;
     DesignSession& operator=(const DesignSession&) = delete;
@@ -197,6 +209,7 @@ private:
     std::array<bool, 5> stageEnabled_{true, true, false, false, false};
     std::string listing_;
     bool restoring_ = false;  // Restore is writing the boxes: their texts only are stored
+    RedrawFunction redraw_;
 
     struct Headless;  // boxes, buttons and plots of a session without a window
     std::unique_ptr<Headless> headless_;
