@@ -16,6 +16,7 @@
 #include "analysis/response.h"
 #include "app/designer_documents.h"
 #include "app/designer_poles.h"
+#include "app/designer_window_flow.h"
 #include "core/design.h"
 #include "core/design_check.h"
 #include "core/presets.h"
@@ -205,9 +206,11 @@ constexpr std::string_view kDescription =
 
 constexpr std::string_view kFooter =
     "Output:\n"
-    "  listing     the window's coefficient listing (CR LF line ends) of the design as\n"
-    "              designed: every number from the unrounded coefficients, where the\n"
-    "              window's boxes may show a cell rounded in its last digit.\n"
+    "  listing     the window's coefficient listing (CR LF line ends), byte for byte as the\n"
+    "              window lists the design after a user sets these values in it: stage 1,\n"
+    "              whose coefficients the window's boxes show, as the boxes hold it (15\n"
+    "              significant digits), and the other stages unrounded. Every --format\n"
+    "              is, likewise, the window's \"Copy as\" text.\n"
     "  exports     the --format names after listing: the digital stages for Python, C or\n"
     "              CMSIS-DSP, with a comment header that states the design, the difference\n"
     "              equation and, for the rounded formats (c-float and cmsis-*), how much\n"
@@ -425,9 +428,10 @@ std::string Output(const Options& o, const Given& given) {
         throw UsageError{"--fc " + o.fc + " --fs " + o.fs + " --ripple " + o.ripple +
                          ": some design at these values is not finite"};
 
-    const DesignState state = DesignFilter(request);
-    const DesignMarks marks{request.lowPass, false, false};
-    return Written(o, plan, DesignDocument{state, marks, true});
+    // Designed as a user sets these values in the window, so that every text is the window's.
+    ReadResult<DesignDocument> doc = DesignedAsInTheWindow(request);
+    if (!doc) throw UsageError{doc.error};
+    return Written(o, plan, *doc.value);
 }
 
 // One line: CLI11 messages and values typed by the user may hold line breaks.

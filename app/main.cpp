@@ -1,7 +1,9 @@
-// Sonteva Multistage: one window, nothing read or written outside it.
+// Sonteva Multistage: one window; `sonteva FILE` opens a design document or coefficient text.
 #include <QApplication>
+#include <QStringList>
 #include <QStyleFactory>
 
+#include "ui/design_files.h"
 #include "ui/screen_fit.h"
 #include "ui/sonteva_window.h"
 
@@ -10,7 +12,11 @@ int main(int argc, char** argv) {
     // One style everywhere: the window's places are fixed in pixels and were checked in it.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
     // The host is the window as it is where the screen holds it, and scrolls it where not.
-    sonteva::ScreenFitHost window(new sonteva::SontevaWindow);
+    auto* content = new sonteva::SontevaWindow;
+    sonteva::ScreenFitHost window(content);
     window.show();
+    // Over the start-up design, which stays when the file holds no design (after the message).
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) content->Files().OpenFile(arguments.at(1));
     return app.exec();
 }

@@ -7,7 +7,10 @@
 // Steps, run in order: amplitude, phase, groupdelay, blockdiagram, coefficients (the view
 // buttons), highpass, lowpass, none, bessel, butterworth, chebycheff, order=<1..10>,
 // stage=<1..5>, fc=<text> (typed into the corner frequency box, key by key, over its old
-// text). Prints the resident memory of the process after start-up.
+// text), box=<name>:<text> (typed likewise into any box, "tbc1:.0001"), open=<file> and
+// save=<file> (as Open and Save As do once the file is chosen), listingmenu=<png> (opens the
+// listing's right-click menu and saves a PNG of it). Prints the resident memory of the process
+// after start-up.
 //
 // --listing=<file> writes the coefficient listing after the last step, byte for byte.
 // --geometry=<file> writes every named control's place and size, one line each, sorted.
@@ -19,11 +22,13 @@
 // was made for, the family each resolves to.
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
@@ -45,6 +50,7 @@
 #include <windows.h>
 #endif
 
+#include "ui/design_files.h"
 #include "ui/resident_memory.h"
 #include "ui/sonteva_window.h"
 
@@ -188,6 +194,27 @@ bool RunStep(sonteva::SontevaWindow& w, const std::string& step) {
     }
     if (step.rfind("fc=", 0) == 0) {
         return TypeInto(w, "tbFc", QString::fromStdString(step.substr(3)));
+    }
+    if (step.rfind("box=", 0) == 0) {
+        const std::size_t colon = step.find(':');
+        if (colon == std::string::npos) return false;
+        return TypeInto(w, step.substr(4, colon - 4).c_str(),
+                        QString::fromStdString(step.substr(colon + 1)));
+    }
+    if (step.rfind("open=", 0) == 0) return w.Files().OpenFile(QString::fromStdString(step.substr(5)));
+    if (step.rfind("save=", 0) == 0) return w.Files().SaveTo(QString::fromStdString(step.substr(5)));
+    if (step.rfind("listingmenu=", 0) == 0) {
+        auto* listing = qobject_cast<QPlainTextEdit*>(w.Control("tbCoeffTxt"));
+        if (listing == nullptr || listing->isHidden()) return false;
+        const QPoint at(60, 60);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, listing->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(listing->viewport(), &event);
+        Settle(100);
+        QWidget* menu = QApplication::activePopupWidget();
+        if (menu == nullptr) return false;
+        const bool saved = menu->grab().toImage().save(QString::fromStdString(step.substr(12)), "PNG");
+        menu->close();
+        return saved;
     }
     return false;
 }

@@ -285,11 +285,13 @@ Parameters ReadParameters(const Json& root, bool rippleRequired) {
     const Json& d = Member(root, "", "design");
     Parameters p;
     p.filter = Text(d, "design", "prototype");
-    bool known = false;
+    // Empty: an analog cell was edited by hand, and no preset button is bold.
+    bool known = p.filter.empty();
     for (std::string_view name : kPresetNames) known = known || p.filter == name;
     if (!known)
-        Fail("design.prototype",
-             "\"" + p.filter + "\" is not one of None, Bessel, Butterworth, Chebycheff");
+        Fail("design.prototype", "\"" + p.filter +
+                                     "\" is not one of None, Bessel, Butterworth, Chebycheff or "
+                                     "\"\" (none after a hand edit)");
     const std::string type = Text(d, "design", "type");
     if (type != "lowpass" && type != "highpass")
         Fail("design.type", "\"" + type + "\" is not lowpass or highpass");
@@ -411,7 +413,7 @@ DesignDocument StartUpDocument(const std::string& filter, int order, bool lowPas
 
 std::string DocumentProblem(const DesignDocument& doc) {
     const DesignState& s = doc.state;
-    bool known = false;
+    bool known = s.Filter.empty();  // a hand-edited analog cell leaves no preset
     for (std::string_view name : kPresetNames) known = known || s.Filter == name;
     if (!known) return "design.prototype: \"" + s.Filter + "\" is not a prototype";
     if (s.Order < 1 || s.Order > kMaxOrder)

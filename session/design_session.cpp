@@ -1,11 +1,14 @@
 #include "session/design_session.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <utility>
 
 #include "analysis/group_delay_scale.h"
 #include "analysis/navigation.h"
+#include "analysis/plot_frame.h"
 #include "core/bilinear.h"
 #include "core/design_check.h"
 #include "core/factored.h"
@@ -59,7 +62,23 @@ struct DesignSession::Headless {
     NoSurface delay;
 };
 
-DesignSession::DesignSession() : headless_(std::make_unique<Headless>(*this)) {
+RedrawResult RedrawWithoutCurves(DesignState& s, const PlotSurfaces& surfaces,
+                                 const ListingMarks& marks) {
+    surfaces.freq.Clear();
+    surfaces.phase.Clear();
+    surfaces.grpDelay.Clear();
+    RedrawResult result;
+    if (s.Fs > 0) {
+        result.frame = DrawPlotFrame(s, surfaces);
+        const double left = Log10(s.FLeft);
+        result.groupDelay = ScaleGroupDelayPlot(s, surfaces.grpDelay, left, left + s.FScaleSpan);
+    }
+    result.listing = WriteCoefficientListing(s, marks);
+    return result;
+}
+
+DesignSession::DesignSession(RedrawFunction redraw)
+    : redraw_(redraw), headless_(std::make_unique<Headless>(*this)) {
     for (std::size_t i = 0; i < kBoxCount; ++i) texts_[i] = kStartTexts[i];
     observer_ = &headless_->view;
     surfaces_.emplace(PlotSurfaces{headless_->freq, headless_->phase, headless_->delay});
@@ -208,7 +227,7 @@ void DesignSession::ResetRippleToThree() {
 }
 
 void DesignSession::Redraw() {
-    RedrawResult r = FullRedraw(s_, *surfaces_, Marks());
+    RedrawResult r = redraw_(s_, *surfaces_, Marks());
     listing_ = r.listing;
     surfaces_->freq.SetPenWidth(1);
     observer_->Redrawn(r);
@@ -219,6 +238,7 @@ void DesignSession::Redraw() {
 
 void DesignSession::EditText(Box box, std::string text) {
     texts_[static_cast<std::size_t>(box)] = std::move(text);
+    if (restoring_) return;  // the restored record is already in force, bit for bit
     switch (box) {
         case Box::Fc: CornerEdited(); break;
         case Box::Fs: SampleFrequencyEdited(); break;
@@ -413,6 +433,10 @@ void DesignSession::PickOrder(const std::string& entry) {
 }
 
 void DesignSession::StageButtonSelected(int index) {
+    if (restoring_) {
+        selectedStage_ = index;  // Restore shows the stage itself
+        return;
+    }
     s_.CalculationRun = true;
     selectedStage_ = index;
     s_.Stage = static_cast<std::int16_t>(index + 1);
@@ -433,6 +457,68 @@ void DesignSession::ClickStageButton(int index) {
     if (index < 0 || index >= kStageCount) return;
     if (!stageEnabled_[static_cast<std::size_t>(index)] || index == selectedStage_) return;
     observer_->SelectStageButton(index);
+}
+
+// ---------------------------------------------------------------------------------------
+// Designs kept in files
+
+namespace {
+
+// The shortest text that reads back to exactly v ("3500", "0.5", "1e-05"): what a frequency
+// or ripple box shows for a restored value, so that its change rule takes the same double.
+std::string ExactText(double v) {
+    std::array<char, 32> buffer{};
+    const auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v);
+    return ec == std::errc() ? std::string(buffer.data(), ptr) : NumToText(v);
+}
+
+}  // namespace
+
+void DesignSession::Restore(const DesignDocument& doc) {
+    // While the boxes are written their change rules only store the texts: a rule would
+    // redesign (the ripple with Chebycheff), transform, or round the shown stage to the
+    // fifteen digits of its boxes, and the document's doubles must stay as they are.
+    restoring_ = true;
+    s_ = doc.state;
+    s_.CalculationRun = false;
+    lowPass_ = doc.marks.lowPass;
+    autoRecalc_ = doc.autoRecalc;
+    observer_->PassTypeShown(lowPass_);
+    observer_->AutoRecalcShown(autoRecalc_);
+
+    orderText_ = std::to_string(s_.Order);
+    observer_->OrderTextWritten(orderText_);
+    for (int i = 1; i < kStageCount; ++i) {
+        const bool used = i < s_.Order / 2.0;
+        stageEnabled_[static_cast<std::size_t>(i)] = used;
+        observer_->StageButtonEnabled(i, used);
+    }
+    const int index = s_.Stage - 1;
+    if (index != selectedStage_) observer_->SelectStageButton(index);
+    selectedStage_ = index;
+    observer_->StageShown(s_.Stage);
+
+    WriteBox(Box::Fc, ExactText(s_.Fc));
+    WriteBox(Box::Fs, ExactText(s_.Fs));
+    WriteBox(Box::ChebydB, ExactText(s_.ChebydB));
+    for (Box box : {Box::Fc, Box::Fs, Box::ChebydB}) Accept(box, true);
+    observer_->PrewarpShown(NumToText(s_.g));
+    ShowAnalogCoefficients();
+    ShowDigitalCoefficients();
+    MarkPresetButtons();
+    MarkAnalogModified(doc.marks.analogModified);
+    MarkDigitalModified(doc.marks.digitalModified);
+    restoring_ = false;
+
+    ApplyAmplitudeScale(s_, surfaces_->freq);
+    observer_->ViewChanged();
+    Redraw();
+}
+
+DesignDocument DesignSession::Document() const {
+    DesignDocument doc{s_, Marks(), autoRecalc_};
+    doc.state.CalculationRun = false;
+    return doc;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "analysis/plot_types.h"
 #include "core/design_marks.h"
 #include "core/design_state.h"
+#include "document/design_document.h"
 #include "redraw/redraw.h"
 
 namespace sonteva {
@@ -88,12 +89,29 @@ public:
     virtual void Warned(std::string_view, std::string_view) {}
     // The input focus goes to "Re-Calc".
     virtual void ReCalcFocused() {}
+    // Low- or high-pass is now the selected option (a restored design). The view may select
+    // the option button; the session takes that selection as no change.
+    virtual void PassTypeShown(bool /*lowPass*/) {}
+    // "Re-Calc Digital after Analog Changements" is now ticked or not (a restored design).
+    virtual void AutoRecalcShown(bool) {}
 };
+
+// How a session redraws: FullRedraw, or RedrawWithoutCurves for a driver that shows no plots.
+using RedrawFunction = RedrawResult (*)(DesignState&, const PlotSurfaces&, const ListingMarks&);
+
+// The steps of the full redraw that the state and the texts depend on: the frame, the group
+// delay scale (its guess from 1/Fc) and the listing, without evaluating the curves (the last
+// group delay extremes, which only a fit of the scale reads, stay as they were).
+RedrawResult RedrawWithoutCurves(DesignState& s, const PlotSurfaces& surfaces,
+                                 const ListingMarks& marks);
 
 class DesignSession {
 public:
-    // A session before start-up: its own boxes and plots without a window (see Attach).
+    // A session before start-up: its own boxes and plots without a window (see Attach), with
+    // the full redraw (defined in the sonteva_session library, which brings the curves).
     DesignSession();
+    // The same with another redraw; the rules alone (sonteva_session_rules) need no curves.
+    explicit DesignSession(RedrawFunction redraw);
     ~DesignSession();
     DesignSession(const DesignSession&) = delete;
     DesignSession& operator=(const DesignSession&) = delete;
@@ -140,6 +158,16 @@ public:
     // The full redraw (a click on the amplitude plot).
     void Redraw();
 
+    // -- designs kept in files ----------------------------------------------------------------
+    // Takes a whole saved design as it is: the record, the marks and auto-recalc, with every
+    // double kept bit for bit (nothing is redesigned or transformed, and the boxes' echo does
+    // not round the shown stage). The view then shows what a window that held this design
+    // shows: box texts and colours, marks, presets, order, stage buttons, shown stage, view,
+    // and a full redraw. `doc` must be one the window can hold (DocumentProblem is empty).
+    void Restore(const DesignDocument& doc);
+    // The design as a document, as it would be saved now.
+    DesignDocument Document() const;
+
 private:
     // The rules of the boxes.
     void CornerEdited();
@@ -180,6 +208,8 @@ private:
     int selectedStage_ = 0;
     std::array<bool, 5> stageEnabled_{true, true, false, false, false};
     std::string listing_;
+    bool restoring_ = false;  // Restore is writing the boxes: their texts only are stored
+    RedrawFunction redraw_;
 
     struct Headless;  // boxes, buttons and plots of a session without a window
     std::unique_ptr<Headless> headless_;

@@ -14,8 +14,13 @@
 namespace sonteva {
 
 ListingCopyMenu::ListingCopyMenu(QPlainTextEdit& box, const DesignState& state,
-                                 std::function<DesignMarks()> marks)
-    : QObject(&box), box_(box), state_(state), marks_(std::move(marks)) {
+                                 std::function<DesignMarks()> marks,
+                                 std::function<void(QMenu&)> moreEntries)
+    : QObject(&box),
+      box_(box),
+      state_(state),
+      marks_(std::move(marks)),
+      moreEntries_(std::move(moreEntries)) {
     box_.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&box_, &QWidget::customContextMenuRequested, this, &ListingCopyMenu::Open);
 }
@@ -24,6 +29,7 @@ void ListingCopyMenu::Open(QPoint viewportPosition) {
     QMenu* menu = box_.createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     AddCopyAs(*menu);
+    if (moreEntries_) moreEntries_(*menu);
     NameMenuForScreenReaders(*menu, box_.accessibleName() + QStringLiteral(" menu"));
     // A scroll area reports the position in its viewport's coordinates.
     menu->popup(box_.viewport()->mapToGlobal(viewportPosition));

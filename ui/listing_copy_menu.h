@@ -19,9 +19,10 @@ namespace sonteva {
 class ListingCopyMenu : public QObject {
 public:
     // state and box must outlive this object; marks gives the window's marks at the moment
-    // an entry is chosen.
+    // an entry is chosen; moreEntries, when given, adds the window's own entries at the end.
     ListingCopyMenu(QPlainTextEdit& box, const DesignState& state,
-                    std::function<DesignMarks()> marks);
+                    std::function<DesignMarks()> marks,
+                    std::function<void(QMenu&)> moreEntries = {});
 
 private:
     void Open(QPoint viewportPosition);
@@ -30,6 +31,7 @@ private:
     QPlainTextEdit& box_;
     const DesignState& state_;
     std::function<DesignMarks()> marks_;
+    std::function<void(QMenu&)> moreEntries_;
 };
 
 }  // namespace sonteva

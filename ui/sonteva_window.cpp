@@ -17,6 +17,7 @@
 #include "ui/accessible_names.h"
 #include "ui/block_diagram.h"
 #include "ui/control_factory.h"
+#include "ui/design_files.h"
 #include "ui/listing_copy_menu.h"
 #include "ui/plot_menu.h"
 #include "ui/plot_readout_tips.h"
@@ -104,8 +105,14 @@ void SontevaWindow::showEvent(QShowEvent* event) {
     if (const QScreen* screen = this->screen(); screen != nullptr && isWindow())
         move(screen->availableGeometry().center() - rect().center());
     pbBlkDiag_->ShowPicture(BlockDiagramPicture(devicePixelRatioF()));
+    if (restored_) return;
     session_.Activate();
     lblTesk_->show();  // the brand, until the next redraw
+}
+
+void SontevaWindow::Restore(const DesignDocument& doc) {
+    restored_ = true;
+    session_.Restore(doc);
 }
 
 void SontevaWindow::pbFrequResp_Click() { session_.Redraw(); }
@@ -219,9 +226,12 @@ void SontevaWindow::ConnectHandlers() {
     readouts->Watch(*pbFrequResp_, PlottedQuantity::Amplitude);
     readouts->Watch(*pbPhaseResp_, PlottedQuantity::Phase);
     readouts->Watch(*pbGrpDelay_, PlottedQuantity::GroupDelay);
-    new ListingCopyMenu(*tbCoeffTxt_, State(), [this] { return session_.Marks(); });
+    files_ = new DesignFiles(*this);
+    new ListingCopyMenu(*tbCoeffTxt_, State(), [this] { return session_.Marks(); },
+                        [files = files_](QMenu& menu) { files->AddEntries(menu); });
     plotMenu_ = new PlotMenu(*this);
     plotMenu_->AttachToPlots([this](std::string_view name) { return Control(name); });
+    files_->AddEntries(plotMenu_->Menu());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -318,5 +328,11 @@ void SontevaWindow::Warned(std::string_view text, std::string_view title) {
 }
 
 void SontevaWindow::ReCalcFocused() { cmdReCalc_->setFocus(); }
+
+void SontevaWindow::PassTypeShown(bool lowPass) {
+    optLHPass_[lowPass ? 0 : 1]->setChecked(true);  // the session takes it as no change
+}
+
+void SontevaWindow::AutoRecalcShown(bool on) { chkAutoCalc_->setChecked(on); }
 
 }  // namespace sonteva

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/design_state.h"
+#include "document/design_document.h"
 #include "listing/coefficient_listing.h"
 #include "session/design_session.h"
 
@@ -28,6 +29,7 @@ class QRadioButton;
 
 namespace sonteva {
 
+class DesignFiles;
 class OrderTextEdit;
 class PlotMenu;
 class QtPlotSurface;
@@ -61,6 +63,12 @@ public:
     // The right-click menu of the three plots; entries added to it show on every plot.
     PlotMenu& PlotContextMenu() const { return *plotMenu_; }
 
+    // Shows a saved design as it is (DesignSession::Restore). Before the first show it takes
+    // the place of the start-up design.
+    void Restore(const DesignDocument& doc);
+    // Open, Save, Save As, drops and the question before closing.
+    DesignFiles& Files() const { return *files_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -88,6 +96,8 @@ private:
     void ViewChanged() override;
     void Warned(std::string_view text, std::string_view title) override;
     void ReCalcFocused() override;
+    void PassTypeShown(bool lowPass) override;
+    void AutoRecalcShown(bool on) override;
 
     void SetListing();
     void ShowListing();
@@ -95,6 +105,8 @@ private:
     DesignSession session_;
     bool listingShown_ = false;  // tbCoeffTxt holds the session's listing
     bool activated_ = false;
+    bool restored_ = false;  // a saved design is shown: the first activation designs nothing
+    DesignFiles* files_ = nullptr;
 
     std::unordered_map<std::string_view, QWidget*> byName_;
     std::vector<std::pair<QLabel*, QString>> subscripts_;  // label, digit before the stage

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/response.h"
+#include "app/designer_window_flow.h"
 #include "core/design.h"
 #include "export/export.h"
 #include "listing/coefficient_listing.h"
@@ -20,6 +21,13 @@
 
 namespace sonteva {
 namespace {
+
+// The design the window shows for a request: the one every output of the designer is of.
+DesignState WindowDesign(const DesignRequest& request) {
+    const ReadResult<DesignDocument> doc = DesignedAsInTheWindow(request);
+    EXPECT_TRUE(doc) << doc.error;
+    return doc ? doc.value->state : DesignState{};
+}
 
 std::string Joined(const std::vector<std::string>& args) {
     std::string text;
@@ -110,7 +118,7 @@ DesignRequest Request(std::string_view filter, int order, bool lowPass, double F
     return DesignRequest{std::string(filter), order, lowPass, Fc, Fs, ripple};
 }
 
-// Every accepted design prints the listing of DesignFilter for the same request, CR LF and all.
+// Every accepted design prints the window's listing for the same request, CR LF and all.
 TEST(DesignerCli, ListingIsTheListingOfTheDesign) {
     const std::vector<GoodCase> cases = {
         {{}, Request(kPresetChebyshev, 3, true, 3500, 48000, 3)},
@@ -137,7 +145,7 @@ TEST(DesignerCli, ListingIsTheListingOfTheDesign) {
         const DesignMarks marks{c.request.lowPass, false, false};
         EXPECT_EQ(run.status, kDesignerOk) << Joined(c.args) << run.err;
         EXPECT_EQ(run.err, "") << Joined(c.args);
-        EXPECT_EQ(run.out, WriteCoefficientListing(DesignFilter(c.request), marks))
+        EXPECT_EQ(run.out, WriteCoefficientListing(WindowDesign(c.request), marks))
             << Joined(c.args);
     }
 }
@@ -146,7 +154,7 @@ TEST(DesignerCli, NoArgumentsAtAllIsTheStartUpDesign) {
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(RunDesigner(0, nullptr, out, err), kDesignerOk);
-    EXPECT_EQ(out.str(), WriteCoefficientListing(DesignFilter(DesignRequest{}), DesignMarks{}));
+    EXPECT_EQ(out.str(), WriteCoefficientListing(WindowDesign(DesignRequest{}), DesignMarks{}));
     EXPECT_EQ(out.str().find("\r\n"), out.str().find('\n') - 1);
 }
 
@@ -159,13 +167,13 @@ TEST(DesignerCli, EveryFormatIsTheExportTextOfTheDesign) {
         const DesignerRun run = Designer(args);
         EXPECT_EQ(run.status, kDesignerOk) << info.name << run.err;
         EXPECT_EQ(run.err, "") << info.name;
-        EXPECT_EQ(run.out, ExportText(info.format, DesignFilter(request), DesignMarks{false}))
+        EXPECT_EQ(run.out, ExportText(info.format, WindowDesign(request), DesignMarks{false}))
             << info.name;
     }
     const DesignerRun upper = Designer({"--format", "CMSIS-Q31"});
     EXPECT_EQ(upper.status, kDesignerOk);
     EXPECT_EQ(upper.out,
-              ExportText(ExportFormat::CmsisQ31, DesignFilter(DesignRequest{}), DesignMarks{}));
+              ExportText(ExportFormat::CmsisQ31, WindowDesign(DesignRequest{}), DesignMarks{}));
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -229,7 +237,7 @@ TEST(DesignerCli, ResponseAtGivenFrequenciesIsTheEvaluation) {
     const std::vector<std::vector<double>> rows = ResponseRows(run.out);
     const std::vector<double> frequencies = {1, 100.5, 3500, 1e4, 24000, 1e9};
     ASSERT_EQ(rows.size(), frequencies.size());
-    const DesignState design = DesignFilter(Request(kPresetChebyshev, 10, false, 3500, 48000, 0.1));
+    const DesignState design = WindowDesign(Request(kPresetChebyshev, 10, false, 3500, 48000, 0.1));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i][0], frequencies[i]);
         ExpectRowIsTheEvaluation(rows[i], design);
@@ -249,18 +257,20 @@ TEST(DesignerCli, ResponseWithoutFrequenciesCoversTheStartViewLogarithmically) {
     const double ratio = std::pow(1000.0, 1.0 / 999);
     for (std::size_t i = 1; i < rows.size(); ++i)
         ASSERT_NEAR(rows[i][0] / rows[i - 1][0], ratio, 1e-12) << "row " << i;
-    const DesignState design = DesignFilter(Request(kPresetChebyshev, 3, true, 1000, 48000, 3));
+    const DesignState design = WindowDesign(Request(kPresetChebyshev, 3, true, 1000, 48000, 3));
     for (std::size_t i : {0u, 1u, 500u, 998u, 999u}) ExpectRowIsTheEvaluation(rows[i], design);
 }
 
 // A zero of the digital low-pass at Fs/2 reads -inf dB, which a CSV reader takes as a number.
+// Stage 2 has the exact zero (b0 - b1 + b2 = 0); stage 1 holds the fifteen digits of the
+// window's boxes, whose zero lies a little off -1 (about -270 dB).
 TEST(DesignerCli, ResponseWritesAZeroAsMinusInfinityDecibels) {
-    const DesignerRun run = Designer({"--prototype", "butterworth", "--order", "2", "--fs", "8000",
+    const DesignerRun run = Designer({"--prototype", "butterworth", "--order", "4", "--fs", "8000",
                               "--response", "4000"});
     ASSERT_EQ(run.status, kDesignerOk) << run.err;
     const std::vector<std::vector<double>> rows = ResponseRows(run.out);
     ASSERT_EQ(rows.size(), 1u);
-    ExpectRowIsTheEvaluation(rows[0], DesignFilter(Request(kPresetButterworth, 2, true, 3500,
+    ExpectRowIsTheEvaluation(rows[0], WindowDesign(Request(kPresetButterworth, 4, true, 3500,
                                                            8000, 3)));
     EXPECT_TRUE(std::isinf(rows[0][4]) && rows[0][4] < 0) << rows[0][4];
 }

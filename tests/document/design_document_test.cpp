@@ -73,6 +73,14 @@ const std::vector<RoundTripCase>& RoundTripTable() {
              d.marks.analogModified = true;
              d.autoRecalc = false;
          }},
+        // As the window leaves it after a hand edit of c1: no preset button bold.
+        {"AnalogCellEditedNoPreset", Request(kPresetChebyshev, 6, true, 3500, 48000, 0.5),
+         [](DesignDocument& d) {
+             d.state.c(2, 1) = 1.2345678901234567e-4;
+             d.state.Filter.clear();
+             d.state.Stage = 2;
+             d.marks.analogModified = true;
+         }},
         {"DigitalCellsEdited", Request(kPresetChebyshev, 10, false, 12000, 44100, 0.1),
          [](DesignDocument& d) {
              d.state.b(3, 1) = 0.1 + 0.2;

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/design.h"
 #include "core/presets.h"
+#include "document/design_document.h"
+#include "listing/coefficient_listing.h"
 #include "text/number_text.h"
 
 namespace sonteva {
@@ -183,6 +187,131 @@ TEST_F(DesignSessionTest, EveryActionLeavesTheGuardDown) {
     EXPECT_FALSE(session.State().CalculationRun);
     EXPECT_FALSE(session.Marks().lowPass);
     EXPECT_TRUE(session.State().GD);
+}
+
+// Every double of the record, bit for bit (a NaN or a negative zero included).
+bool SameBits(const DesignState& x, const DesignState& y) {
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const auto& [p, q] : {std::pair{&x.a, &y.a}, {&x.b, &y.b}, {&x.c, &y.c}, {&x.d, &y.d}})
+        for (std::size_t i = 0; i < p->cells.size(); ++i)
+            if (!same(p->cells[i], q->cells[i])) return false;
+    return same(x.Fc, y.Fc) && same(x.Fs, y.Fs) && same(x.ChebydB, y.ChebydB) && same(x.g, y.g) &&
+           same(x.FLeft, y.FLeft) && same(x.ATop, y.ATop) && same(x.ASpan, y.ASpan);
+}
+
+// A design made by hand in one session, restored into another that shows something else:
+// the second holds the same record bit for bit, shows it and lists it alike.
+struct HandMadeDesign {
+    const char* name;
+    std::function<void(DesignSession&)> edits;
+};
+
+TEST_F(DesignSessionTest, ARestoredDesignIsTheSavedOneBitForBitAndShownAsItsWindowShowsIt) {
+    const std::vector<HandMadeDesign> designs = {
+        {"start-up", [](DesignSession&) {}},
+        {"analog cell, Chebycheff, stage 2",
+         [](DesignSession& s) {
+             s.PickOrder("6");
+             s.EditText(Box::ChebydB, "0.37");
+             s.ClickStageButton(1);
+             s.EditText(Box::c1, "1.23456789012345678");
+         }},
+        {"digital cell, auto-recalc off, high-pass, phase view",
+         [](DesignSession& s) {
+             s.SetAutoRecalc(false);
+             s.SelectPassType(false);
+             s.EditText(Box::Fc, "777.125");
+             s.EditText(Box::b1, "-0.333333333333333314829616256247");
+             s.ChooseView(View::Phase);
+             s.Navigate(Step::FSpanUp);
+         }},
+        {"factored cells, Bessel order 10, stage 5, group delay fitted",
+         [](DesignSession& s) {
+             s.ChoosePreset(kPresetBessel);
+             s.PickOrder("10");
+             s.ClickStageButton(4);
+             s.EditText(Box::bk1, "1.75");
+             s.EditText(Box::ak2, "0.123456789");
+             s.ChooseView(View::GroupDelay);
+             s.Navigate(Step::GDFit);
+             s.Navigate(Step::ATopDown);
+         }},
+        {"analog, then digital edits, order 2 with 6 dB ripple",
+         [](DesignSession& s) {
+             s.PickOrder("2");
+             s.EditText(Box::ChebydB, "6");
+             s.EditText(Box::Fs, "44100.5");
+             s.EditText(Box::d0, "2");
+             s.EditText(Box::a2, ".5");
+             s.ChooseView(View::Coefficients);
+         }},
+    };
+    for (const HandMadeDesign& design : designs) {
+        SCOPED_TRACE(design.name);
+        DesignSession made;
+        made.Load();
+        made.Activate();
+        design.edits(made);
+        const DesignDocument saved = made.Document();
+
+        // The restoring session was left elsewhere: another order, stage, preset and view.
+        RecordingView told(session);
+        session.Attach(told, PlotSurfaces{freq, phase, delay});
+        session.PickOrder("8");
+        session.ClickStageButton(3);
+        session.ChoosePreset(kPresetButterworth);
+        session.ChooseView(View::BlockDiagram);
+        told.told.clear();
+        session.Restore(saved);
+
+        EXPECT_TRUE(SameBits(session.State(), made.State()));
+        EXPECT_EQ(session.State(), made.State());  // the redraw finds the same extremes
+        EXPECT_EQ(WriteDesignDocument(session.Document()), WriteDesignDocument(saved));
+        EXPECT_EQ(session.Listing(), made.Listing());
+        EXPECT_EQ(session.SelectedStageButton(), made.SelectedStageButton());
+        EXPECT_EQ(session.OrderText(), std::to_string(made.State().Order));
+        for (int i = 0; i < kStageCount; ++i)
+            EXPECT_EQ(session.StageButtonIsEnabled(i), made.StageButtonIsEnabled(i)) << i;
+        for (std::size_t i = 0; i < kBoxCount; ++i) {
+            const Box box = static_cast<Box>(i);
+            // A typed frequency or ripple text shows as the value it read as.
+            if (box == Box::Fc || box == Box::Fs || box == Box::ChebydB)
+                EXPECT_EQ(TextToNum(session.Text(box)), TextToNum(made.Text(box))) << i;
+            else  // a typed text shows as its cell
+                EXPECT_EQ(NumToText(TextToNum(session.Text(box))),
+                          NumToText(TextToNum(made.Text(box)))) << i;
+        }
+        // Nothing was designed or redrawn but once, at the end, and no box was refused.
+        EXPECT_EQ(told.Count("redrawn"), 1);
+        EXPECT_EQ(told.told.back(), "redrawn");
+        EXPECT_EQ(told.Count("warned"), 0);
+        for (const std::string& t : told.told) EXPECT_NE(t.rfind("refuse", 0), 0u) << t;
+        EXPECT_FALSE(session.State().CalculationRun);
+        session.Attach(view, PlotSurfaces{freq, phase, delay});
+    }
+}
+
+// A document written elsewhere holds the shown stage with all seventeen digits, which the
+// boxes show rounded to fifteen: the restore keeps the document's doubles, and an edit after
+// it acts on them as on any design.
+TEST_F(DesignSessionTest, ARestoreKeepsDigitsTheBoxesCannotShow) {
+    DesignRequest request;
+    request.filter = std::string(kPresetChebyshev);
+    request.order = 5;
+    request.ChebydB = 0.5;
+    DesignDocument doc = StartUpDocument(request.filter, request.order, true, 1234.5, 48000, 0.5);
+    doc.state.b(1, 1) = 0.1 + 0.2;  // 0.30000000000000004: no fifteen-digit text reads as it
+    doc.marks.digitalModified = true;
+    ASSERT_NE(Echo(doc.state.b(1, 1)), doc.state.b(1, 1));
+    session.Restore(doc);
+    EXPECT_TRUE(SameBits(session.State(), doc.state));
+    EXPECT_EQ(session.Text(Box::b1), NumToText(doc.state.b(1, 1)));
+    EXPECT_TRUE(session.Marks().digitalModified);
+    EXPECT_EQ(session.Listing(), WriteCoefficientListing(session.State(), session.Marks()));
+    // The next edit is a user's like any other: its rule runs on the restored design.
+    session.EditText(Box::Fc, "2000");
+    EXPECT_EQ(session.State().Fc, 2000);
+    EXPECT_FALSE(session.Marks().analogModified);
 }
 
 }  // namespace

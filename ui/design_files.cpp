@@ -1,0 +1,257 @@
+#include "ui/design_files.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QUrl>
+
+#include "document/coefficient_import.h"
+#include "document/design_document.h"
+#include "ui/sonteva_window.h"
+
+namespace sonteva {
+
+namespace {
+
+const QString kOpenTitle = QStringLiteral("Open design");
+const QString kSaveTitle = QStringLiteral("Save design");
+const QString kDocumentFilter = QStringLiteral("Design documents (*.json)");
+// The import readers go by the text, not by the name; these are the names such texts carry.
+const QString kCoefficientPatterns = QStringLiteral("*.txt *.csv *.h *.c *.m *.py *.dat");
+
+QString OpenFilters() {
+    return QStringLiteral("Designs and coefficient texts (*.json ") + kCoefficientPatterns +
+           QStringLiteral(");;") + kDocumentFilter + QStringLiteral(";;Coefficient texts (") +
+           kCoefficientPatterns + QStringLiteral(");;All files (*)");
+}
+
+// The first local file of a drag, or an empty text.
+QString DraggedFile(const QMimeData* mime) {
+    if (mime == nullptr || !mime->hasUrls()) return {};
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
+}
+
+// A text that is one of this program's design documents (not a `json` export, which Save
+// must not overwrite with another kind of text).
+bool IsDesignDocument(const std::string& text) {
+    const std::string_view name = kDocumentFormatName;
+    return text.find("\"" + std::string(name) + "\"") != std::string::npos;
+}
+
+}  // namespace
+
+DesignFiles::FileDialog& DesignFiles::OpenFileName() {
+    static FileDialog dialog = [](QWidget* parent, const QString& caption, const QString& filters) {
+        return QFileDialog::getOpenFileName(parent, caption, QString(), filters);
+    };
+    return dialog;
+}
+
+DesignFiles::FileDialog& DesignFiles::SaveFileName() {
+    static FileDialog dialog = [](QWidget* parent, const QString& caption, const QString& filters) {
+        return QFileDialog::getSaveFileName(parent, caption, QString(), filters);
+    };
+    return dialog;
+}
+
+DesignFiles::CloseQuestion& DesignFiles::AskToSave() {
+    static CloseQuestion ask = [](QWidget* parent, const QString& text) {
+        QMessageBox box(QMessageBox::Question, parent->window()->windowTitle(), text,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+        box.setDefaultButton(QMessageBox::Save);
+        switch (box.exec()) {
+            case QMessageBox::Save: return CloseChoice::Save;
+            case QMessageBox::Discard: return CloseChoice::Discard;
+            default: return CloseChoice::Cancel;
+        }
+    };
+    return ask;
+}
+
+DesignFiles::DesignFiles(SontevaWindow& window) : QObject(&window), window_(window) {
+    setObjectName(QStringLiteral("designFiles"));
+    const auto action = [this](const QString& text, QKeyCombination key, auto handler) {
+        auto* a = new QAction(text, this);
+        a->setShortcut(QKeySequence(key));
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, handler);
+        window_.addAction(a);
+        return a;
+    };
+    open_ = action(QStringLiteral("Open\u2026"), Qt::CTRL | Qt::Key_O, [this] { Open(); });
+    save_ = action(QStringLiteral("Save"), Qt::CTRL | Qt::Key_S, [this] { Save(); });
+    saveAs_ = action(QStringLiteral("Save As\u2026"), Qt::CTRL | Qt::SHIFT | Qt::Key_S,
+                     [this] { SaveAs(); });
+    WatchDrops();
+    window_.installEventFilter(this);
+    WatchTopLevel();
+}
+
+void DesignFiles::AddEntries(QMenu& menu) const {
+    menu.addSeparator();
+    menu.addAction(open_);
+    menu.addAction(save_);
+    menu.addAction(saveAs_);
+}
+
+// A file dropped anywhere on the window opens, also over a box or the listing, which would
+// otherwise take the file's name as text.
+void DesignFiles::WatchDrops() {
+    window_.setAcceptDrops(true);
+    for (QWidget* w : window_.findChildren<QWidget*>())
+        if (w->acceptDrops()) w->installEventFilter(this);
+}
+
+// The close event goes to the top-level window, which is the host of the window where the
+// screen is too small for it.
+void DesignFiles::WatchTopLevel() {
+    QWidget* top = window_.window();
+    if (top == topLevel_) return;
+    if (topLevel_ != nullptr && topLevel_ != &window_) topLevel_->removeEventFilter(this);
+    topLevel_ = top;
+    if (topLevel_ != &window_) topLevel_->installEventFilter(this);
+}
+
+bool DesignFiles::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (DraggedFile(drag->mimeData()).isEmpty()) break;
+            drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QString path = DraggedFile(drop->mimeData());
+            if (path.isEmpty()) break;
+            drop->acceptProposedAction();
+            OpenFile(path);
+            return true;
+        }
+        case QEvent::Close:
+            if (watched != topLevel_) break;
+            if (!MayClose()) {
+                event->ignore();
+                return true;
+            }
+            break;
+        case QEvent::ParentChange:
+        case QEvent::Show:
+            if (watched == &window_) WatchTopLevel();
+            break;
+        default: break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DesignFiles::Warn(const QString& title, const std::string& text) const {
+    SontevaWindow::ShowWarning()(&window_, QString::fromStdString(OneLineMessage(text)), title);
+}
+
+std::string DesignFiles::CurrentText() const {
+    return WriteDesignDocument(window_.Session().Document());
+}
+
+bool DesignFiles::OpenFile(const QString& path) {
+    const std::string name = QFileInfo(path).fileName().toStdString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Warn(kOpenTitle, name + ": cannot be read (" + file.errorString().toStdString() + ")");
+        return false;
+    }
+    // One byte more than a document may hold, so that a larger file is named as larger.
+    const QByteArray bytes = file.read(static_cast<qint64>(kMaxDocumentBytes) + 1);
+    const std::string text = bytes.toStdString();
+    ReadResult<DesignDocument> doc;
+    const bool document = IsDesignDocument(text);
+    if (document) {
+        doc = ReadDesignDocument(text);
+    } else {
+        const ReadResult<ImportedCoefficients> imported = ImportCoefficients(text);
+        if (imported) {
+            doc = ImportedDesign(*imported.value);
+            if (!doc) doc.error = imported.value->source + ": " + doc.error;
+        } else {
+            doc.error = imported.error;
+        }
+    }
+    if (!doc) {
+        Warn(kOpenTitle, name + ": " + doc.error);
+        return false;
+    }
+    window_.Restore(*doc.value);
+    // Save writes back only to a design document; an imported text is saved under a new name.
+    documentPath_ = document ? path : QString();
+    lastKept_ = CurrentText();
+    return true;
+}
+
+bool DesignFiles::SaveTo(const QString& path) {
+    const std::string text = CurrentText();
+    // Written beside the old file and renamed over it only once complete: a failed save
+    // leaves the old file as it was.
+    QSaveFile file(path);
+    const bool saved = file.open(QIODevice::WriteOnly) &&
+                       file.write(text.data(), static_cast<qint64>(text.size())) ==
+                           static_cast<qint64>(text.size()) &&
+                       file.commit();
+    if (!saved) {
+        Warn(kSaveTitle, QFileInfo(path).fileName().toStdString() + ": cannot be saved (" +
+                             file.errorString().toStdString() + ")");
+        return false;
+    }
+    documentPath_ = path;
+    lastKept_ = text;
+    return true;
+}
+
+void DesignFiles::Open() {
+    const QString path = OpenFileName()(&window_, kOpenTitle, OpenFilters());
+    if (!path.isEmpty()) OpenFile(path);
+}
+
+bool DesignFiles::Save() { return documentPath_.isEmpty() ? SaveAs() : SaveTo(documentPath_); }
+
+bool DesignFiles::SaveAs() {
+    QString path = SaveFileName()(&window_, kSaveTitle,
+                                  kDocumentFilter + QStringLiteral(";;All files (*)"));
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
+    return SaveTo(path);
+}
+
+bool DesignFiles::MayClose() {
+    if (!lastKept_ || CurrentText() == *lastKept_) return true;
+    const QString text = QStringLiteral(
+        "The design has changed since it was last opened or saved. Save it before closing?");
+    switch (AskToSave()(&window_, text)) {
+        case CloseChoice::Save: return Save();
+        case CloseChoice::Discard: return true;
+        case CloseChoice::Cancel: return false;
+    }
+    return false;
+}
+
+void AddDesignFileEntries(QMenu& menu, const QWidget& widget) {
+    for (const QObject* o = &widget; o != nullptr; o = o->parent()) {
+        if (const auto* window = qobject_cast<const SontevaWindow*>(o)) {
+            if (const auto* files = window->findChild<DesignFiles*>(QString(),
+                                                                    Qt::FindDirectChildrenOnly))
+                files->AddEntries(menu);
+            return;
+        }
+    }
+}
+
+}  // namespace sonteva
