@@ -8,20 +8,24 @@
 
 #include "core/roots.h"
 #include "export/target_check.h"
+#include "text/number_text.h"
 
 namespace sonteva::companion {
 
 std::optional<double> LargestPoleRadius(const DesignState& s) {
     std::optional<double> largest;
     for (int stage = 1; stage <= StagesInUse(s.Order); ++stage) {
-        for (const StageRoot& r : DigitalStageRoots(s, stage)) {
-            if (r.kind != RootKind::Pole) continue;
+        const StageRootList roots = DigitalStageRoots(s, stage);
+        if (!AllFinite(roots)) {
             // A pole that cannot be placed counts as outside: nothing about it settles.
-            const double radius = r.root.place == RootPlace::Finite
-                                      ? std::abs(r.root.value)
-                                      : std::numeric_limits<double>::infinity();
-            largest = std::max(largest.value_or(0), radius);
+            for (const StageRoot& r : roots)
+                if (r.kind == RootKind::Pole && r.root.place != RootPlace::Finite)
+                    largest = std::numeric_limits<double>::infinity();
         }
+        // A pole that a zero of its stage cancels (a first-order stage in second-order form
+        // keeps one at z = -1) leaves no mode in the response.
+        for (const RootCluster& c : ClusterRoots(roots))
+            if (c.poles > c.zeros) largest = std::max(largest.value_or(0), std::abs(c.value));
     }
     return largest;
 }
@@ -170,7 +174,8 @@ std::vector<std::string> FigureLines(const TimeResponses& r, std::optional<doubl
                                               : std::string("n/a")));
     if (figures.settlingSamples) {
         const int n = *figures.settlingSamples;
-        std::string seconds = Fs > 0 ? Number(n / Fs) + " s" : std::string("n/a");
+        // Samples at Fs as a time with an SI prefix: "1.20833 ms".
+        std::string seconds = Fs > 0 && n > 0 ? FormatEng(n / Fs) + "s" : Fs > 0 ? "0 s" : "n/a";
         lines.push_back("Settles (1 %): " + std::to_string(n) + " samples");
         lines.push_back("  = " + seconds);
     } else {

@@ -16,6 +16,7 @@
 #include "core/presets.h"
 #include "ui/accessible_names.h"
 #include "ui/block_diagram.h"
+#include "ui/companion/companion_launcher.h"
 #include "ui/control_factory.h"
 #include "ui/listing_copy_menu.h"
 #include "ui/plot_readout_tips.h"
@@ -219,6 +220,7 @@ void SontevaWindow::ConnectHandlers() {
     readouts->Watch(*pbPhaseResp_, PlottedQuantity::Phase);
     readouts->Watch(*pbGrpDelay_, PlottedQuantity::GroupDelay);
     new ListingCopyMenu(*tbCoeffTxt_, State(), [this] { return session_.Marks(); });
+    companion_ = new CompanionLauncher(*this, session_);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -28,6 +28,7 @@ class QRadioButton;
 
 namespace sonteva {
 
+class CompanionLauncher;
 class OrderTextEdit;
 class QtPlotSurface;
 
@@ -56,6 +57,10 @@ public:
 
     // The full redraw (a click on the amplitude plot).
     void pbFrequResp_Click();
+
+    // The companion window of poles, zeros and time responses, with the action that opens it
+    // (for the plots' right-click menu).
+    CompanionLauncher& Companion() const { return *companion_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -121,6 +126,7 @@ private:
     QtPlotSurface* pbGrpDelay_ = nullptr;
     QtPlotSurface* pbBlkDiag_ = nullptr;
     QPlainTextEdit* tbCoeffTxt_ = nullptr;
+    CompanionLauncher* companion_ = nullptr;
 };
 
 }  // namespace sonteva

@@ -61,6 +61,9 @@ TEST(SettlingLength, FollowsTheSlowestPoleAndStaysInItsLimits) {
     EXPECT_EQ(SettlingLengthForRadius(1), 1024);  // on the circle: it never settles
     EXPECT_EQ(SettlingLengthForRadius(3), 1024);
     EXPECT_EQ(SettlingLengthForRadius(std::nan("")), 1024);
+    // The pole at z = -1 that an odd order's first-order stage keeps, cancelled by its zero,
+    // does not count.
+    EXPECT_LT(SettlingLength(Design(kPresetChebyshev, 3, true)), 1000);
     // A narrower low-pass has its poles nearer z = 1 and needs longer.
     EXPECT_GT(SettlingLength(Design(kPresetButterworth, 10, true, 200)),
               SettlingLength(Design(kPresetButterworth, 10, true, 3500)));
@@ -189,7 +192,7 @@ TEST(Figures, NumbersAndLinesAsPrinted) {
     const std::vector<std::string> lines = FigureLines(r, 1.0, f, 48000, "q15");
     const std::vector<std::string> expected = {
         "Samples: 100", "DC gain: 1", "Overshoot: 2.5 %", "Settles (1 %): 48 samples",
-        "  = 0.001 s", "q15 vs double:", "  largest deviation 0.25",
+        "  = 1 ms", "q15 vs double:", "  largest deviation 0.25",
     };
     EXPECT_EQ(lines, expected);
 }
