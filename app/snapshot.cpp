@@ -13,6 +13,8 @@
 // --geometry=<file> writes every named control's place and size, one line each, sorted.
 // --compare-with=<png> compares the picture with another one of the window: the size, and
 // the share of pixels whose colour channels differ by more than 64 of 255.
+// --companion=<prefix> also opens the companion window after the last step and saves its two
+// views as <prefix>-poles.png and <prefix>-responses.png.
 // --info prints the caption (on Windows also the one the system holds for the window), the
 // device pixel ratio and logical DPI of its screen, and each font family the controls ask
 // for with the family the font database gave them; then, for the Windows faces the layout
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QThread>
 
 #include <cstdio>
@@ -45,6 +48,7 @@
 #include <windows.h>
 #endif
 
+#include "ui/companion/companion_launcher.h"
 #include "ui/resident_memory.h"
 #include "ui/sonteva_window.h"
 
@@ -214,6 +218,7 @@ int main(int argc, char** argv) {
     std::string geometryFile;
     QString compareWith;
     bool info = false;
+    QString companionPrefix;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--listing=", 0) == 0) {
@@ -232,6 +237,10 @@ int main(int argc, char** argv) {
             info = true;
             continue;
         }
+        if (arg.rfind("--companion=", 0) == 0) {
+            companionPrefix = QString::fromLocal8Bit(arg.substr(12));
+            continue;
+        }
         if (!RunStep(window, arg)) {
             std::fprintf(stderr, "unknown step: %s\n", argv[i]);
             return 2;
@@ -239,6 +248,19 @@ int main(int argc, char** argv) {
         Settle(50);
     }
     Settle(100);
+    if (!companionPrefix.isEmpty()) {
+        window.Companion().Open();
+        sonteva::CompanionWindow* companion = window.Companion().Window();
+        for (int tab = 0; tab < 2; ++tab) {
+            companion->Tabs()->setCurrentIndex(tab);
+            Settle(100);
+            const QString file = companionPrefix + (tab == 0 ? "-poles.png" : "-responses.png");
+            if (!companion->grab().toImage().save(file, "PNG")) {
+                std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+                return 1;
+            }
+        }
+    }
     const QImage picture = window.grab().toImage();
     if (!picture.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
         std::fprintf(stderr, "could not write %s\n", argv[1]);
