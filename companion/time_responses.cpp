@@ -168,7 +168,8 @@ std::vector<std::string> FigureLines(const TimeResponses& r, std::optional<doubl
                                      std::string_view targetName) {
     std::vector<std::string> lines;
     lines.push_back("Samples: " + std::to_string(r.samples));
-    lines.push_back("DC gain: " + (dcGain ? Number(*dcGain) : std::string("none (pole at z = 1)")));
+    // No DC gain: a pole at z = 1, or a stage that is not finite there.
+    lines.push_back("DC gain: " + (dcGain ? Number(*dcGain) : std::string("n/a")));
     lines.push_back("Overshoot: " +
                     (figures.overshootPercent ? Number(*figures.overshootPercent) + " %"
                                               : std::string("n/a")));

@@ -267,7 +267,21 @@ TEST_F(CompanionWindowTest, UnstableAndDegenerateStagesAreMarkedNotDrawnAsGarbag
     c->Tabs()->setCurrentIndex(0);
     EXPECT_TRUE(c->Notes()->text().contains(QStringLiteral("unstable")));
     (void)Picture(c->PoleZero());
-    EXPECT_TRUE(w.State().Fc > 0);
+
+    // A huge coefficient: the roots go far out, the run overflows at once; the view keeps its
+    // scale and names the root it leaves out, the figures read as words.
+    TypeInto("tba1", QStringLiteral("1E300"));
+    ASSERT_EQ(w.State().a(1, 1), 1e300);
+    EXPECT_LE(c->PoleZero()->ViewRect().Width(), 2.5 * companion::kLargestViewHalfWidth);
+    EXPECT_TRUE(c->Notes()->text().contains(QStringLiteral("1 root outside the view")))
+        << c->Notes()->text().toStdString();
+    EXPECT_FALSE(ShowsGarbage(Figures())) << Figures().toStdString();
+    EXPECT_TRUE(Figures().contains(QStringLiteral("Step grows without bound from sample 1\n")))
+        << Figures().toStdString();
+    const QImage poles = Picture(c->PoleZero());
+    EXPECT_FALSE(poles.isNull());
+    c->Tabs()->setCurrentIndex(1);
+    (void)Picture(c->ResponsesView());
 }
 
 TEST_F(CompanionWindowTest, EveryControlIsNamedAndEachViewOffersSavePicture) {

@@ -73,6 +73,8 @@ QWidget* CompanionWindow::BuildPolesPage() {
     hint->setWordWrap(true);
     hint->setAccessibleName(QStringLiteral("How to read the plot"));
     connect(analog_, &QCheckBox::toggled, this, [this] { RefreshPoles(); });
+    connect(poleZero_, &PoleZeroView::viewChanged, this,
+            [this] { notes_->setText(poleZero_->Notes().join(QLatin1Char('\n'))); });
     connect(fit_, &QPushButton::clicked, poleZero_, &PoleZeroView::FitToView);
     connect(unitCircle_, &QPushButton::clicked, poleZero_, &PoleZeroView::ShowUnitCircle);
 
@@ -200,7 +202,6 @@ void CompanionWindow::RefreshPoles() {
     unitCircle_->setEnabled(!analog);
     poleZero_->SetMap(companion::MapRoots(s, analog ? companion::Plane::S : companion::Plane::Z),
                       s.Stage, s.Fc);
-    notes_->setText(Joined(poleZero_->Map().notes));
 }
 
 void CompanionWindow::RefreshResponses() {

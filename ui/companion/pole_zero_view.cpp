@@ -67,6 +67,7 @@ void PoleZeroView::ShowUnitCircle() {
 
 void PoleZeroView::Refit() {
     view_ = unitCircle_ ? companion::UnitCircleView() : companion::FitView(map_, Fc_);
+    emit viewChanged();
 }
 
 QStringList PoleZeroView::Notes() const {

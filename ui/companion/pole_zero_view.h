@@ -42,11 +42,18 @@ public:
     // The read-out at a widget position, or nothing where no mark is.
     std::optional<QString> ReadoutAt(QPoint position) const;
 
+    // The lines under the plot's legend: the map's notes and the roots the view leaves out.
+    QStringList Notes() const;
+
     // The colour of a stage's marks (1..5); the plot's legend uses the same.
     static QColor StageColour(int stage);
 
     QSize sizeHint() const override { return {560, 520}; }
     QSize minimumSizeHint() const override { return {260, 240}; }
+
+signals:
+    // New roots or another view: the notes may have changed.
+    void viewChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,8 +62,6 @@ protected:
 private:
     void Refit();
     QRectF PlotArea() const;
-    // The lines under the legend: the map's notes and the roots the view leaves out.
-    QStringList Notes() const;
     struct Legend {
         double entryWidth = 0;
         double lineHeight = 0;
