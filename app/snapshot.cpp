@@ -7,14 +7,14 @@
 // Steps, run in order: amplitude, phase, groupdelay, blockdiagram, coefficients (the view
 // buttons), highpass, lowpass, none, bessel, butterworth, chebycheff, order=<1..10>,
 // stage=<1..5>, fc=<text> (typed into the corner frequency box, key by key, over its old
-// text). Prints the resident memory of the process after start-up.
+// text), type:<box>=<text> (the same into any text box, "type:tba2=1.5"). Prints the resident memory of the process after start-up.
 //
 // --listing=<file> writes the coefficient listing after the last step, byte for byte.
 // --geometry=<file> writes every named control's place and size, one line each, sorted.
 // --compare-with=<png> compares the picture with another one of the window: the size, and
 // the share of pixels whose colour channels differ by more than 64 of 255.
-// --companion=<prefix> also opens the companion window after the last step and saves its two
-// views as <prefix>-poles.png and <prefix>-responses.png.
+// --companion=<prefix> also opens the companion window after the last step and saves its
+// views as <prefix>-poles.png, <prefix>-splane.png and <prefix>-responses.png.
 // --info prints the caption (on Windows also the one the system holds for the window), the
 // device pixel ratio and logical DPI of its screen, and each font family the controls ask
 // for with the family the font database gave them; then, for the Windows faces the layout
@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleFactory>
+#include <QCheckBox>
 #include <QTabWidget>
 #include <QThread>
 
@@ -193,6 +194,12 @@ bool RunStep(sonteva::SontevaWindow& w, const std::string& step) {
     if (step.rfind("fc=", 0) == 0) {
         return TypeInto(w, "tbFc", QString::fromStdString(step.substr(3)));
     }
+    // type:<box>=<text>, into any text box by its name ("type:tba2=1.5").
+    if (step.rfind("type:", 0) == 0 && step.find('=') != std::string::npos) {
+        const std::size_t eq = step.find('=');
+        const std::string box = step.substr(5, eq - 5);
+        return TypeInto(w, box.c_str(), QString::fromStdString(step.substr(eq + 1)));
+    }
     return false;
 }
 
@@ -251,15 +258,20 @@ int main(int argc, char** argv) {
     if (!companionPrefix.isEmpty()) {
         window.Companion().Open();
         sonteva::CompanionWindow* companion = window.Companion().Window();
-        for (int tab = 0; tab < 2; ++tab) {
-            companion->Tabs()->setCurrentIndex(tab);
+        const auto save = [&](const char* suffix) {
             Settle(100);
-            const QString file = companionPrefix + (tab == 0 ? "-poles.png" : "-responses.png");
-            if (!companion->grab().toImage().save(file, "PNG")) {
-                std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-                return 1;
-            }
-        }
+            const QString file = companionPrefix + QLatin1String(suffix);
+            if (companion->grab().toImage().save(file, "PNG")) return true;
+            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+            return false;
+        };
+        companion->Tabs()->setCurrentIndex(0);
+        if (!save("-poles.png")) return 1;
+        companion->AnalogBox()->setChecked(true);
+        if (!save("-splane.png")) return 1;
+        companion->AnalogBox()->setChecked(false);
+        companion->Tabs()->setCurrentIndex(1);
+        if (!save("-responses.png")) return 1;
     }
     const QImage picture = window.grab().toImage();
     if (!picture.save(QString::fromLocal8Bit(argv[1]), "PNG")) {

@@ -55,20 +55,19 @@ void Render(QWidget* view, QImage& image) {
     view->render(&p);
 }
 
-// A digit appended to "350" with the companion hidden (untimed), then its redraw: the roots,
-// both target and double runs, the figures, and both views painted.
+// A digit appended to "350" (untimed; the companion follows it), then one redraw of the
+// companion for that design: the roots, the double and target runs, the figures, and both
+// views painted (the hidden tab too).
 void BM_CompanionRedrawAfterKeystroke(benchmark::State& state) {
     Windows w = Open();
     QImage poles, responses;
     int digit = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        w.companion->hide();
         QTest::keyClick(w.fc, Qt::Key_Backspace);
         QTest::keyClick(w.fc, static_cast<char>('0' + digit));
         digit = (digit + 1) % 10;
         QCoreApplication::processEvents();
-        w.companion->show();  // a hidden companion is behind; showing it catches up
         state.ResumeTiming();
         w.companion->Refresh();
         Render(w.companion->PoleZero(), poles);
@@ -77,6 +76,25 @@ void BM_CompanionRedrawAfterKeystroke(benchmark::State& state) {
     if (w.companion->Responses().samples != 4096) state.SkipWithError("not 4096 samples");
 }
 BENCHMARK(BM_CompanionRedrawAfterKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// The parts of that redraw: the computation, and each view painted.
+void BM_CompanionComputation(benchmark::State& state) {
+    Windows w = Open();
+    for (auto _ : state) w.companion->Refresh();
+}
+BENCHMARK(BM_CompanionComputation)->Unit(benchmark::kMillisecond);
+void BM_PoleZeroViewPainted(benchmark::State& state) {
+    Windows w = Open();
+    QImage img;
+    for (auto _ : state) Render(w.companion->PoleZero(), img);
+}
+BENCHMARK(BM_PoleZeroViewPainted)->Unit(benchmark::kMillisecond);
+void BM_ResponsesViewPainted(benchmark::State& state) {
+    Windows w = Open();
+    QImage img;
+    for (auto _ : state) Render(w.companion->ResponsesView(), img);
+}
+BENCHMARK(BM_ResponsesViewPainted)->Unit(benchmark::kMillisecond);
 
 // The whole keystroke with the companion open on its responses: the main window's redraw, the
 // companion following, and the repaint of everything visible.

@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 #include "ui/companion/pole_zero_view.h"
 #include "ui/companion/time_response_view.h"
 
@@ -219,7 +221,9 @@ void CompanionWindow::RefreshResponses() {
     responsesData_ = companion::RunResponses(s, format, n);
     const companion::TimeResponses& r = responsesData_;
     const std::optional<double> dc = companion::DcGain(s);
-    const companion::StepFigures figures = companion::MeasureStep(r.step.samples, dc);
+    // A step that grows has no overshoot or settling to speak of.
+    const companion::StepFigures figures =
+        r.step.growsFrom ? companion::StepFigures{} : companion::MeasureStep(r.step.samples, dc);
 
     const QString name = QString::fromUtf8(targetName.data(), static_cast<qsizetype>(targetName.size()));
     auto impulse = std::make_shared<TimeResponsePlot::Curves>();

@@ -105,8 +105,9 @@ QRectF PoleZeroView::PlotArea() const {
     return {free.center().x() - side / 2, top, side, side};
 }
 
-QPointF PoleZeroView::ToWidget(std::complex<double> v) const {
-    const QRectF area = PlotArea();
+QPointF PoleZeroView::ToWidget(std::complex<double> v) const { return ToArea(v, PlotArea()); }
+
+QPointF PoleZeroView::ToArea(std::complex<double> v, const QRectF& area) const {
     return {area.left() + (v.real() - view_.left) / view_.Width() * area.width(),
             area.bottom() - (v.imag() - view_.bottom) / view_.Height() * area.height()};
 }
@@ -114,6 +115,7 @@ QPointF PoleZeroView::ToWidget(std::complex<double> v) const {
 std::optional<PoleZeroView::Hit> PoleZeroView::MarkAt(QPoint position) const {
     std::optional<Hit> best;
     double bestDistance = kMarkRadius + 3;
+    const QRectF area = PlotArea();
     // The shown stage is drawn on top, so it answers first where marks overlap.
     std::vector<const companion::StageMarks*> order;
     for (const auto& m : map_.stages) order.push_back(&m);
@@ -122,7 +124,7 @@ std::optional<PoleZeroView::Hit> PoleZeroView::MarkAt(QPoint position) const {
     for (const companion::StageMarks* m : order) {
         for (const RootCluster& c : m->places) {
             if (!view_.Contains(c.value)) continue;
-            const QPointF p = ToWidget(c.value);
+            const QPointF p = ToArea(c.value, area);
             const double d = std::hypot(p.x() - position.x(), p.y() - position.y());
             if (d < bestDistance - 0.5) {
                 bestDistance = d;
@@ -152,10 +154,29 @@ bool PoleZeroView::event(QEvent* event) {
 }
 
 void PoleZeroView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    p.setRenderHint(QPainter::Antialiasing);
     const QRectF area = PlotArea();
+    // The plane (grid, axes, circle, numbers) changes only with the view and the size: kept
+    // as a picture, so a new design redraws the marks alone.
+    const qreal ratio = devicePixelRatioF();
+    const BackgroundKey key{view_, area, size(), ratio, map_.plane};
+    if (!backgroundKey_ || !(*backgroundKey_ == key)) {
+        background_ = QPixmap((QSizeF(size()) * ratio).toSize());
+        background_.setDevicePixelRatio(ratio);
+        background_.fill(Qt::white);
+        QPainter b(&background_);
+        b.setFont(font());
+        DrawPlane(b, area);
+        backgroundKey_ = key;
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, background_);
+    p.setRenderHint(QPainter::Antialiasing);
+    DrawMarks(p, area);
+}
+
+void PoleZeroView::DrawPlane(QPainter& p, const QRectF& area) const {
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto place = [this, &area](std::complex<double> v) { return ToArea(v, area); };
     const QFontMetricsF fm(font());
     const bool z = map_.plane == Plane::Z;
 
@@ -169,22 +190,22 @@ void PoleZeroView::paintEvent(QPaintEvent*) {
         for (double k = first; k * step <= to && k - first < 100; ++k) draw(k * step);
     };
     lines(view_.left, view_.right,
-          [&](double x) { p.drawLine(ToWidget({x, view_.bottom}), ToWidget({x, view_.top})); });
+          [&](double x) { p.drawLine(place({x, view_.bottom}), place({x, view_.top})); });
     lines(view_.bottom, view_.top,
-          [&](double y) { p.drawLine(ToWidget({view_.left, y}), ToWidget({view_.right, y})); });
+          [&](double y) { p.drawLine(place({view_.left, y}), place({view_.right, y})); });
     // The axes, and what decides stability: the unit circle in z, the imaginary axis in s.
     p.setPen(QPen(QColor(0x70, 0x70, 0x70), 1));
-    p.drawLine(ToWidget({view_.left, 0}), ToWidget({view_.right, 0}));
-    p.drawLine(ToWidget({0, view_.bottom}), ToWidget({0, view_.top}));
+    p.drawLine(place({view_.left, 0}), place({view_.right, 0}));
+    p.drawLine(place({0, view_.bottom}), place({0, view_.top}));
     if (z) {
         p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
-        const QPointF centre = ToWidget({0, 0});
+        const QPointF centre = place({0, 0});
         const double rx = area.width() / view_.Width();
         const double ry = area.height() / view_.Height();
         p.drawEllipse(centre, rx, ry);
     } else {
         p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
-        p.drawLine(ToWidget({0, view_.bottom}), ToWidget({0, view_.top}));
+        p.drawLine(place({0, view_.bottom}), place({0, view_.top}));
     }
     p.restore();
     p.setPen(QColor(0x30, 0x30, 0x30));
@@ -197,13 +218,13 @@ void PoleZeroView::paintEvent(QPaintEvent*) {
     };
     lines(view_.left, view_.right, [&](double x) {
         if (static_cast<long long>(std::llround(x / step)) % every != 0) return;
-        const QPointF at = ToWidget({x, view_.bottom});
+        const QPointF at = place({x, view_.bottom});
         const QString t = label(x);
         p.drawText(QPointF(at.x() - fm.horizontalAdvance(t) / 2, area.bottom() + fm.ascent() + 3), t);
     });
     lines(view_.bottom, view_.top, [&](double y) {
         if (static_cast<long long>(std::llround(y / step)) % every != 0) return;
-        const QPointF at = ToWidget({view_.left, y});
+        const QPointF at = place({view_.left, y});
         const QString t = label(y);
         p.drawText(QPointF(area.left() - fm.horizontalAdvance(t) - 4, at.y() + fm.ascent() / 2 - 1), t);
     });
@@ -213,6 +234,12 @@ void PoleZeroView::paintEvent(QPaintEvent*) {
                        area.bottom() + fm.height() + fm.ascent() + 4),
                xName);
     p.drawText(QPointF(area.left(), area.top() - 4), yName);
+
+}
+
+void PoleZeroView::DrawMarks(QPainter& p, const QRectF& area) const {
+    const auto place = [this, &area](std::complex<double> v) { return ToArea(v, area); };
+    const QFontMetricsF fm(font());
 
     // The marks: other stages first, the shown one last and bolder.
     p.save();
@@ -229,7 +256,7 @@ void PoleZeroView::paintEvent(QPaintEvent*) {
         const double r = shown ? kMarkRadius + 1 : kMarkRadius;
         for (const RootCluster& c : m->places) {
             if (!view_.Contains(c.value)) continue;
-            const QPointF at = ToWidget(c.value);
+            const QPointF at = place(c.value);
             if (c.zeros > 0) p.drawEllipse(at, r, r);
             if (c.poles > 0) {
                 p.drawLine(at + QPointF(-r, -r), at + QPointF(r, r));
@@ -242,10 +269,10 @@ void PoleZeroView::paintEvent(QPaintEvent*) {
     for (const RootCluster& c : map_.allPlaces) {
         const QString t = Text(companion::MultiplicityLabel(c));
         if (t.isEmpty() || !view_.Contains(c.value)) continue;
-        const QPointF at = ToWidget(c.value) + QPointF(kMarkRadius + 3, -kMarkRadius - 2);
+        const QPointF at = place(c.value) + QPointF(kMarkRadius + 3, -kMarkRadius - 2);
         QRectF box(at.x(), at.y() - fm.ascent(), fm.horizontalAdvance(t) + 2, fm.height());
-        if (box.right() > area.right()) box.moveRight(ToWidget(c.value).x() - kMarkRadius - 3);
-        if (box.top() < area.top()) box.moveTop(ToWidget(c.value).y() + kMarkRadius + 2);
+        if (box.right() > area.right()) box.moveRight(place(c.value).x() - kMarkRadius - 3);
+        if (box.top() < area.top()) box.moveTop(place(c.value).y() + kMarkRadius + 2);
         p.fillRect(box, QColor(255, 255, 255, 220));
         p.drawText(box, Qt::AlignCenter, t);
     }

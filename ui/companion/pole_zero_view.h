@@ -4,6 +4,7 @@
 // beside their place. Resting the mouse on a mark shows its read-out.
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <complex>
@@ -62,6 +63,9 @@ protected:
 private:
     void Refit();
     QRectF PlotArea() const;
+    QPointF ToArea(std::complex<double> v, const QRectF& area) const;
+    void DrawPlane(QPainter& p, const QRectF& area) const;
+    void DrawMarks(QPainter& p, const QRectF& area) const;
     struct Legend {
         double entryWidth = 0;
         double lineHeight = 0;
@@ -75,6 +79,17 @@ private:
     int shownStage_ = 1;
     double Fc_ = 1000;
     bool unitCircle_ = false;
+
+    struct BackgroundKey {
+        companion::PlaneRect view;
+        QRectF area;
+        QSize size;
+        qreal ratio = 1;
+        companion::Plane plane = companion::Plane::Z;
+        bool operator==(const BackgroundKey&) const = default;
+    };
+    std::optional<BackgroundKey> backgroundKey_;
+    QPixmap background_;
 };
 
 }  // namespace sonteva

@@ -1,7 +1,6 @@
 #include "ui/companion/time_response_view.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -42,9 +41,26 @@ void TimeResponsePlot::FindRange() {
         lo -= 1;
         hi += 1;
     }
-    const double margin = (hi - lo) * 0.06;
-    bottom_ = lo - margin;
-    top_ = hi + margin;
+    // A little room, then out to the next value of a fine ladder of round numbers and to whole
+    // grid steps: the axis ends on a number, and while a typed value changes the design a
+    // little the axes stay put instead of jittering (and the picture of the frame is kept).
+    const auto roundUp = [](double x) {
+        if (!(x > 0) || !std::isfinite(x)) return x;
+        const double decade = std::pow(10.0, std::floor(std::log10(x)));
+        for (double m : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0})
+            if (m * decade >= x) return m * decade;
+        return 10 * decade;
+    };
+    const double span = hi - lo;
+    double top = hi > 0 ? roundUp(hi + 0.04 * span) : 0;
+    double bottom = lo < 0 ? -roundUp(-lo + 0.04 * span) : 0;
+    const double step = companion::GridStep(top - bottom);
+    bottom_ = std::floor(bottom / step) * step;
+    top_ = std::ceil(top / step) * step;
+    if (!(top_ > bottom_) || !std::isfinite(bottom_) || !std::isfinite(top_)) {
+        bottom_ = lo - 0.05 * span;
+        top_ = hi + 0.05 * span;
+    }
 }
 
 QRectF TimeResponsePlot::PlotArea() const {
@@ -60,50 +76,97 @@ namespace {
 
 // The curve one pixel column at a time: a line through the samples where there are fewer
 // samples than columns, else a vertical stroke from the least to the largest of each column.
-QPainterPath CurvePath(const std::vector<double>& v, int samples, const QRectF& area,
-                       double bottom, double top) {
-    QPainterPath path;
-    if (v.empty() || samples <= 0) return path;
+QPolygonF CurveLine(const std::vector<double>& v, int samples, const QRectF& area, double bottom,
+                    double top) {
+    QPolygonF line;
+    if (v.empty() || samples <= 0) return line;
     const double xScale = area.width() / std::max(1, samples - 1);
     const double yScale = area.height() / (top - bottom);
     const auto y = [&](double value) { return area.bottom() - (value - bottom) * yScale; };
     const std::size_t n = v.size();
     const int columns = std::max(1, static_cast<int>(area.width()));
     if (static_cast<int>(n) <= 2 * columns) {
-        path.moveTo(area.left(), y(v[0]));
-        for (std::size_t i = 1; i < n; ++i) path.lineTo(area.left() + double(i) * xScale, y(v[i]));
-        return path;
+        line.reserve(static_cast<qsizetype>(n));
+        for (std::size_t i = 0; i < n; ++i) line << QPointF(area.left() + double(i) * xScale, y(v[i]));
+        return line;
     }
+    line.reserve(4 * (columns + 1));
     const double perColumn = double(std::max(1, samples - 1)) / columns;
     std::size_t i = 0;
     for (int c = 0; c <= columns && i < n; ++c) {
         const std::size_t end = std::min(n, static_cast<std::size_t>((c + 0.5) * perColumn) + 1);
-        double lo = v[i], hi = v[i];
         const double first = v[i];
+        double lo = first, hi = first;
         for (; i < end; ++i) {
             lo = std::min(lo, v[i]);
             hi = std::max(hi, v[i]);
         }
         const double x = area.left() + c;
-        if (c == 0)
-            path.moveTo(x, y(first));
-        else
-            path.lineTo(x, y(first));
-        path.lineTo(x, y(lo));
-        path.lineTo(x, y(hi));
-        path.lineTo(x, y(v[i - 1]));
+        line << QPointF(x, y(first)) << QPointF(x, y(lo)) << QPointF(x, y(hi)) << QPointF(x, y(v[i - 1]));
     }
-    return path;
+    return line;
 }
 
 }  // namespace
 
 void TimeResponsePlot::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::white);
     const QRectF area = PlotArea();
-    const QFontMetricsF fm(font());
     const int samples = curves_ ? std::max(curves_->samples, 2) : 2;
+    // The frame, grid, numbers and legend change only with the axes and the names: kept as a
+    // picture, so that a new design whose responses fit the same axes redraws the curves alone.
+    const qreal ratio = devicePixelRatioF();
+    FrameKey key{bottom_, top_, samples, size(), ratio, QString(), std::nullopt};
+    if (curves_) {
+        key.targetName = curves_->target.empty() ? QString() : curves_->targetName;
+        key.growsFrom = curves_->growsFrom;
+    }
+    if (!frameKey_ || !(*frameKey_ == key)) {
+        frame_ = QPixmap((QSizeF(size()) * ratio).toSize());
+        frame_.setDevicePixelRatio(ratio);
+        frame_.fill(Qt::white);
+        QPainter b(&frame_);
+        b.setFont(font());
+        DrawFrame(b, area, samples);
+        frameKey_ = key;
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, frame_);
+    const auto yOf = [&](double v) { return area.bottom() - (v - bottom_) / (top_ - bottom_) * area.height(); };
+    p.save();
+    p.setClipRect(area);
+    if (curves_ && curves_->level) {
+        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1, Qt::DashLine));
+        p.drawLine(QPointF(area.left(), yOf(*curves_->level)), QPointF(area.right(), yOf(*curves_->level)));
+    }
+    if (curves_) {
+        // Smooth lines where the samples are few; a column-wise envelope is crisp as it is, and
+        // antialiasing it would cost more than the rest of the redraw.
+        const bool few = samples <= 2 * static_cast<int>(area.width());
+        p.setRenderHint(QPainter::Antialiasing, few);
+        const QPolygonF exact = CurveLine(curves_->exact, samples, area, bottom_, top_);
+        const QPolygonF target = CurveLine(curves_->target, samples, area, bottom_, top_);
+        if (few) {
+            // The target thin on the broad double line: both show where they agree.
+            p.setPen(QPen(ExactColour(), 2.0));
+            p.drawPolyline(exact);
+            p.setPen(QPen(TargetColour(), 1.0));
+            p.drawPolyline(target);
+        } else {
+            // One pixel each (a broad envelope costs more than the rest of the redraw): the
+            // double run on top, the target showing where it differs by a pixel or more.
+            p.setPen(QPen(TargetColour(), 1.0));
+            p.drawPolyline(target);
+            p.setPen(QPen(ExactColour(), 1.0));
+            p.drawPolyline(exact);
+        }
+    }
+    p.restore();
+    p.setPen(QColor(0x30, 0x30, 0x30));
+    p.drawRect(area);
+}
+
+void TimeResponsePlot::DrawFrame(QPainter& p, const QRectF& area, int samples) const {
+    const QFontMetricsF fm(font());
 
     // Grid: values on the left, samples below.
     const double yStep = companion::GridStep(top_ - bottom_);
@@ -132,27 +195,9 @@ void TimeResponsePlot::paintEvent(QPaintEvent*) {
     const QString axis = QStringLiteral("sample n");
     p.drawText(QPointF(area.right() - fm.horizontalAdvance(axis), area.bottom() + fm.height() + fm.ascent() + 4), axis);
 
-    p.save();
-    p.setClipRect(area);
+    // The zero line.
     p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
-    p.drawLine(QPointF(area.left(), yOf(0)), QPointF(area.right(), yOf(0)));
-    if (curves_ && curves_->level) {
-        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1, Qt::DashLine));
-        p.drawLine(QPointF(area.left(), yOf(*curves_->level)), QPointF(area.right(), yOf(*curves_->level)));
-    }
-    if (curves_) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(ExactColour(), 1.6));
-        p.drawPath(CurvePath(curves_->exact, samples, area, bottom_, top_));
-        if (!curves_->target.empty()) {
-            p.setPen(QPen(TargetColour(), 1.2, Qt::DashLine));
-            p.drawPath(CurvePath(curves_->target, samples, area, bottom_, top_));
-        }
-    }
-    p.restore();
-    p.setPen(QColor(0x30, 0x30, 0x30));
-    p.drawRect(area);
+    if (bottom_ <= 0 && top_ >= 0) p.drawLine(QPointF(area.left(), yOf(0)), QPointF(area.right(), yOf(0)));
 
     // Legend on the title's line, right-aligned above the plot, and the mark where the double
     // run stops.
@@ -164,7 +209,7 @@ void TimeResponsePlot::paintEvent(QPaintEvent*) {
         for (qsizetype i = names.size(); i-- > 0;) {
             const double w = fm.horizontalAdvance(names[i]) + 30;
             x -= w;
-            p.setPen(QPen(i == 0 ? ExactColour() : TargetColour(), 2, i == 0 ? Qt::SolidLine : Qt::DashLine));
+            p.setPen(QPen(i == 0 ? ExactColour() : TargetColour(), i == 0 ? 3 : 1.5));
             p.drawLine(QPointF(x, ly), QPointF(x + 18, ly));
             p.setPen(QColor(0x10, 0x10, 0x10));
             p.drawText(QPointF(x + 22, area.top() - 5), names[i]);

@@ -1,9 +1,10 @@
-// One time-response plot of the companion window: the double run of the cascade as a solid
-// line and, overlaid, a target's run of the same stages, against the sample number; a dashed
+// One time-response plot of the companion window: the double run of the cascade as a broad
+// line and, overlaid, a target's run of the same stages as a thin one, against the sample number; a dashed
 // line at the value the response settles at. Long runs are drawn one pixel column at a time
 // (the least and largest sample of the column), so the cost does not grow with the samples.
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <memory>
@@ -44,11 +45,25 @@ protected:
 private:
     QRectF PlotArea() const;
     void FindRange();
+    void DrawFrame(QPainter& p, const QRectF& area, int samples) const;
 
     QString title_;
     std::shared_ptr<const Curves> curves_;
     double bottom_ = -1;
     double top_ = 1;
+
+    struct FrameKey {
+        double bottom = 0;
+        double top = 0;
+        int samples = 0;
+        QSize size;
+        qreal ratio = 1;
+        QString targetName;  // empty without a target curve
+        std::optional<int> growsFrom;
+        bool operator==(const FrameKey&) const = default;
+    };
+    std::optional<FrameKey> frameKey_;
+    QPixmap frame_;
 };
 
 }  // namespace sonteva
