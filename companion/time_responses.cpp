@@ -184,8 +184,7 @@ std::vector<std::string> FigureLines(const TimeResponses& r, std::optional<doubl
     }
     const auto grows = [&lines](const Response& resp, std::string_view what) {
         if (resp.growsFrom)
-            lines.push_back(std::string(what) + " grows without bound from sample " +
-                            std::to_string(*resp.growsFrom));
+            lines.push_back(std::string(what) + ": grows from n = " + std::to_string(*resp.growsFrom));
     };
     grows(r.step, "Step");
     grows(r.impulse, "Impulse");

@@ -259,7 +259,7 @@ TEST_F(CompanionWindowTest, UnstableAndDegenerateStagesAreMarkedNotDrawnAsGarbag
     const companion::TimeResponses& r = c->Responses();
     ASSERT_TRUE(r.step.growsFrom);
     for (double v : r.step.samples) ASSERT_LE(std::abs(v), companion::kGrowthLimit);
-    EXPECT_TRUE(Figures().contains(QStringLiteral("grows without bound"))) << Figures().toStdString();
+    EXPECT_TRUE(Figures().contains(QStringLiteral("Step: grows from n = "))) << Figures().toStdString();
     EXPECT_FALSE(ShowsGarbage(Figures()));
     const auto [bottom, top] = c->StepPlot()->ValueRange();
     EXPECT_TRUE(std::isfinite(bottom) && std::isfinite(top));
@@ -276,7 +276,7 @@ TEST_F(CompanionWindowTest, UnstableAndDegenerateStagesAreMarkedNotDrawnAsGarbag
     EXPECT_TRUE(c->Notes()->text().contains(QStringLiteral("1 root outside the view")))
         << c->Notes()->text().toStdString();
     EXPECT_FALSE(ShowsGarbage(Figures())) << Figures().toStdString();
-    EXPECT_TRUE(Figures().contains(QStringLiteral("Step grows without bound from sample 1\n")))
+    EXPECT_TRUE(Figures().contains(QStringLiteral("Step: grows from n = 1\n")))
         << Figures().toStdString();
     const QImage poles = Picture(c->PoleZero());
     EXPECT_FALSE(poles.isNull());

@@ -128,7 +128,8 @@ QWidget* CompanionWindow::BuildResponsesPage() {
     samples_->setToolTip(QStringLiteral("Auto: enough for the slowest pole to settle"));
     figures_ = new QLabel(page);
     figures_->setAccessibleName(QStringLiteral("Time response figures"));
-    figures_->setWordWrap(true);
+    // Short lines of their own, not wrapped: a wrapped label would be laid out again, at more
+    // cost than the whole redraw, every time the figures change.
     figures_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     figures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     connect(target_, &QComboBox::currentIndexChanged, this, [this] { RefreshResponses(); });

@@ -1,5 +1,6 @@
 #include "ui/companion/time_response_view.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -165,6 +166,35 @@ void TimeResponsePlot::paintEvent(QPaintEvent*) {
     p.drawRect(area);
 }
 
+void TimeResponsePlot::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        laidTexts_.clear();
+        frameKey_.reset();
+    }
+}
+
+const QStaticText& TimeResponsePlot::Laid(const QString& text) const {
+    // The numbers of the axes come back from design to design: laid out once, drawn from the
+    // glyphs kept (a fresh layout of every number costs more than the rest of the frame).
+    if (laidTexts_.size() > 256) laidTexts_.clear();
+    auto it = laidTexts_.find(text);
+    if (it == laidTexts_.end()) {
+        QStaticText laid(text);
+        laid.setTextFormat(Qt::PlainText);
+        laid.setPerformanceHint(QStaticText::AggressiveCaching);
+        laid.prepare(QTransform(), font());
+        it = laidTexts_.insert(text, laid);
+    }
+    return *it;
+}
+
+double TimeResponsePlot::Width(const QString& text) const { return Laid(text).size().width(); }
+
+void TimeResponsePlot::DrawText(QPainter& p, QPointF baseline, const QString& text) const {
+    p.drawStaticText(baseline - QPointF(0, QFontMetricsF(font()).ascent()), Laid(text));
+}
+
 void TimeResponsePlot::DrawFrame(QPainter& p, const QRectF& area, int samples) const {
     const QFontMetricsF fm(font());
 
@@ -180,20 +210,20 @@ void TimeResponsePlot::DrawFrame(QPainter& p, const QRectF& area, int samples) c
     for (double k = std::ceil(bottom_ / yStep); k * yStep <= top_; ++k) {
         const double v = std::abs(k) < 0.5 ? 0 : k * yStep;
         const QString t = QString::fromStdString(companion::Number(v));
-        p.drawText(QPointF(area.left() - fm.horizontalAdvance(t) - 4, yOf(v) + fm.ascent() / 2 - 1), t);
+        DrawText(p, QPointF(area.left() - Width(t) - 4, yOf(v) + fm.ascent() / 2 - 1), t);
     }
     // Sample numbers, every other one when they would crowd.
-    const double labelWidth = fm.horizontalAdvance(QString::number(samples)) + 10;
+    const double labelWidth = Width(QString::number(samples)) + 10;
     const int every = labelWidth > area.width() * xStep / (samples - 1) ? 2 : 1;
     for (double k = 0; k * xStep <= samples - 1; k += every) {
         const QString t = QString::number(static_cast<long long>(k * xStep));
-        const double x = std::min(xOf(k * xStep) - fm.horizontalAdvance(t) / 2,
-                                  area.right() - fm.horizontalAdvance(t) / 2);
-        p.drawText(QPointF(x, area.bottom() + fm.ascent() + 3), t);
+        const double x = std::min(xOf(k * xStep) - Width(t) / 2,
+                                  area.right() - Width(t) / 2);
+        DrawText(p, QPointF(x, area.bottom() + fm.ascent() + 3), t);
     }
-    p.drawText(QPointF(area.left(), area.top() - 5), title_);
+    DrawText(p, QPointF(area.left(), area.top() - 5), title_);
     const QString axis = QStringLiteral("sample n");
-    p.drawText(QPointF(area.right() - fm.horizontalAdvance(axis), area.bottom() + fm.height() + fm.ascent() + 4), axis);
+    DrawText(p, QPointF(area.right() - Width(axis), area.bottom() + fm.height() + fm.ascent() + 4), axis);
 
     // The zero line.
     p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
@@ -207,18 +237,18 @@ void TimeResponsePlot::DrawFrame(QPainter& p, const QRectF& area, int samples) c
         double x = area.right();
         const double ly = area.top() - 5 - fm.ascent() / 2 + 1;
         for (qsizetype i = names.size(); i-- > 0;) {
-            const double w = fm.horizontalAdvance(names[i]) + 30;
+            const double w = Width(names[i]) + 30;
             x -= w;
             p.setPen(QPen(i == 0 ? ExactColour() : TargetColour(), i == 0 ? 3 : 1.5));
             p.drawLine(QPointF(x, ly), QPointF(x + 18, ly));
             p.setPen(QColor(0x10, 0x10, 0x10));
-            p.drawText(QPointF(x + 22, area.top() - 5), names[i]);
+            DrawText(p, QPointF(x + 22, area.top() - 5), names[i]);
         }
         if (curves_->growsFrom) {
             // After the title: the run is cut there.
             const QString t = QStringLiteral(" \u2014 grows without bound from n = %1").arg(*curves_->growsFrom);
             p.setPen(QColor(0xB0, 0x00, 0x00));
-            p.drawText(QPointF(area.left() + fm.horizontalAdvance(title_), area.top() - 5), t);
+            DrawText(p, QPointF(area.left() + Width(title_), area.top() - 5), t);
         }
     }
 }

@@ -4,7 +4,9 @@
 // (the least and largest sample of the column), so the cost does not grow with the samples.
 #pragma once
 
+#include <QHash>
 #include <QPixmap>
+#include <QStaticText>
 #include <QWidget>
 
 #include <memory>
@@ -41,11 +43,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QRectF PlotArea() const;
     void FindRange();
     void DrawFrame(QPainter& p, const QRectF& area, int samples) const;
+    // Texts of the frame, laid out once and kept.
+    const QStaticText& Laid(const QString& text) const;
+    double Width(const QString& text) const;
+    void DrawText(QPainter& p, QPointF baseline, const QString& text) const;
 
     QString title_;
     std::shared_ptr<const Curves> curves_;
@@ -64,6 +71,7 @@ private:
     };
     std::optional<FrameKey> frameKey_;
     QPixmap frame_;
+    mutable QHash<QString, QStaticText> laidTexts_;
 };
 
 }  // namespace sonteva
