@@ -128,8 +128,10 @@ QWidget* CompanionWindow::BuildResponsesPage() {
     samples_->setToolTip(QStringLiteral("Auto: enough for the slowest pole to settle"));
     figures_ = new QLabel(page);
     figures_->setAccessibleName(QStringLiteral("Time response figures"));
-    // Short lines of their own, not wrapped: a wrapped label would be laid out again, at more
-    // cost than the whole redraw, every time the figures change.
+    // Short lines of their own, not wrapped, in a box of fixed size: a label whose size may
+    // change makes the window lay out again, at more cost than the whole redraw, every time
+    // the figures change. Twelve lines hold the longest report.
+    figures_->setFixedSize(214, figures_->fontMetrics().lineSpacing() * 12 + 4);
     figures_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     figures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     connect(target_, &QComboBox::currentIndexChanged, this, [this] { RefreshResponses(); });
