@@ -35,7 +35,7 @@ struct PoleZeroMap {
 };
 
 // The roots of the stages in use, from the tables as they stand (hand edits included). In z
-// any root that is not finite marks its stage; in s a zero at infinity is a normal part of a
+// any root that is not finite marks its stage; in s a zero at infinity belongs to every
 // low-pass stage and is counted, only undefined roots mark a stage.
 PoleZeroMap MapRoots(const DesignState& s, Plane plane);
 

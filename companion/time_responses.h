@@ -36,7 +36,7 @@ inline constexpr double kGrowthLimit = 1e6;
 
 // One response, cut before the first sample that is not finite or beyond kGrowthLimit.
 struct Response {
-    std::vector<double> samples;    // the measurable part
+    std::vector<double> samples;    // the samples before the cut
     std::optional<int> growsFrom;   // the first sample cut off, when any was
 };
 
