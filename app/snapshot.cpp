@@ -16,6 +16,8 @@
 // --geometry=<file> writes every named control's place and size, one line each, sorted.
 // --compare-with=<png> compares the picture with another one of the window: the size, and
 // the share of pixels whose colour channels differ by more than 64 of 255.
+// --companion=<prefix> also opens the companion window after the last step and saves its
+// views as <prefix>-poles.png, <prefix>-splane.png and <prefix>-responses.png.
 // --info prints the caption (on Windows also the one the system holds for the window), the
 // device pixel ratio and logical DPI of its screen, and each font family the controls ask
 // for with the family the font database gave them; then, for the Windows faces the layout
@@ -33,6 +35,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleFactory>
+#include <QCheckBox>
+#include <QTabWidget>
 #include <QThread>
 
 #include <cstdio>
@@ -51,6 +55,7 @@
 #endif
 
 #include "ui/design_files.h"
+#include "ui/companion/companion_launcher.h"
 #include "ui/resident_memory.h"
 #include "ui/sonteva_window.h"
 
@@ -241,6 +246,7 @@ int main(int argc, char** argv) {
     std::string geometryFile;
     QString compareWith;
     bool info = false;
+    QString companionPrefix;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--listing=", 0) == 0) {
@@ -259,6 +265,10 @@ int main(int argc, char** argv) {
             info = true;
             continue;
         }
+        if (arg.rfind("--companion=", 0) == 0) {
+            companionPrefix = QString::fromLocal8Bit(arg.substr(12));
+            continue;
+        }
         if (!RunStep(window, arg)) {
             std::fprintf(stderr, "unknown step: %s\n", argv[i]);
             return 2;
@@ -266,6 +276,24 @@ int main(int argc, char** argv) {
         Settle(50);
     }
     Settle(100);
+    if (!companionPrefix.isEmpty()) {
+        window.Companion().Open();
+        sonteva::CompanionWindow* companion = window.Companion().Window();
+        const auto save = [&](const char* suffix) {
+            Settle(100);
+            const QString file = companionPrefix + QLatin1String(suffix);
+            if (companion->grab().toImage().save(file, "PNG")) return true;
+            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+            return false;
+        };
+        companion->Tabs()->setCurrentIndex(0);
+        if (!save("-poles.png")) return 1;
+        companion->AnalogBox()->setChecked(true);
+        if (!save("-splane.png")) return 1;
+        companion->AnalogBox()->setChecked(false);
+        companion->Tabs()->setCurrentIndex(1);
+        if (!save("-responses.png")) return 1;
+    }
     const QImage picture = window.grab().toImage();
     if (!picture.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
         std::fprintf(stderr, "could not write %s\n", argv[1]);

@@ -534,5 +534,35 @@ std::string TimeResponseCsv(const DesignState& s, Headroom headroom,
     return out;
 }
 
-}  // namespace sonteva
+TimeResponseRuns RunTimeResponses(const DesignState& s, Headroom headroom,
+                                  std::optional<ExportFormat> format, int samples) {
+    const std::vector<ExportStage> stages = HeadroomStages(s, headroom);
+    const std::size_t n = static_cast<std::size_t>(std::max(samples, 0));
+    std::vector<double> impulse(n, 0.0);
+    if (n > 0) impulse[0] = kTimeResponseHeight;
+    const std::vector<double> step(n, kTimeResponseHeight);
+    const auto dequantise = [](std::vector<double>& v) {
+        for (double& x : v) x /= kTimeResponseHeight;  // a power of two: exact
+    };
+    TimeResponseRuns runs;
+    const std::vector<target::Biquad> biquads = Biquads(stages);
+    runs.impulse = impulse;
+    target::RunDouble(biquads, runs.impulse);
+    dequantise(runs.impulse);
+    runs.step = step;
+    target::RunDouble(biquads, runs.step);
+    dequantise(runs.step);
+    if (format && IsRoundedFormat(*format)) {
+        const target::TargetCascade cascade = CascadeOf(stages, TargetOf(*format));
+        target::TargetRun i = target::RunTarget(cascade, impulse);
+        target::TargetRun u = target::RunTarget(cascade, step);
+        dequantise(i.output);
+        dequantise(u.output);
+        runs.targetImpulse = std::move(i.output);
+        runs.targetStep = std::move(u.output);
+        runs.targetOverflows = i.overflows + u.overflows;
+    }
+    return runs;
+}
 
+}  // namespace sonteva

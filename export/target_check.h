@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,5 +73,18 @@ std::string TargetCheckJson(const std::vector<TargetCheck>& checks, bool asArray
 inline constexpr double kTimeResponseHeight = 0.5;  // exact in every format
 std::string TimeResponseCsv(const DesignState& s, Headroom headroom,
                             const std::vector<ExportFormat>& formats, int samples, bool step);
+
+// The impulse and the step response of the cascade, as the CSV above runs them: the first
+// `samples` outputs for an input of height kTimeResponseHeight, divided by that height, of the
+// double cascade and of one rounded format's model (none when `format` is not rounded).
+struct TimeResponseRuns {
+    std::vector<double> impulse;        // double cascade
+    std::vector<double> step;
+    std::vector<double> targetImpulse;  // the format's model, dequantised; empty without one
+    std::vector<double> targetStep;
+    std::int64_t targetOverflows = 0;   // wraps or saturations of both target runs
+};
+TimeResponseRuns RunTimeResponses(const DesignState& s, Headroom headroom,
+                                  std::optional<ExportFormat> format, int samples);
 
 }  // namespace sonteva

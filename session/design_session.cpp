@@ -84,11 +84,23 @@ DesignSession::DesignSession(RedrawFunction redraw)
     surfaces_.emplace(PlotSurfaces{headless_->freq, headless_->phase, headless_->delay});
 }
 
-DesignSession::~DesignSession() = default;
+DesignSession::~DesignSession() {
+    for (DesignListener* listener : std::vector<DesignListener*>(listeners_))
+        listener->SessionClosing();
+}
 
 void DesignSession::Attach(DesignObserver& view, const PlotSurfaces& surfaces) {
     observer_ = &view;
     surfaces_.emplace(surfaces);
+}
+
+void DesignSession::AddListener(DesignListener& listener) {
+    if (std::find(listeners_.begin(), listeners_.end(), &listener) == listeners_.end())
+        listeners_.push_back(&listener);
+}
+
+void DesignSession::RemoveListener(DesignListener& listener) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), &listener), listeners_.end());
 }
 
 double DesignSession::Value(Box box) const { return TextToNum(Text(box)); }
@@ -231,6 +243,8 @@ void DesignSession::Redraw() {
     listing_ = r.listing;
     surfaces_->freq.SetPenWidth(1);
     observer_->Redrawn(r);
+    // A copy: a listener may add or remove listeners while it is told.
+    for (DesignListener* listener : std::vector<DesignListener*>(listeners_)) listener->Redrawn();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -451,6 +465,8 @@ void DesignSession::StageButtonSelected(int index) {
         observer_->ListingChanged(listing_);
     }
     s_.CalculationRun = false;
+    for (DesignListener* listener : std::vector<DesignListener*>(listeners_))
+        listener->StageShown(s_.Stage);
 }
 
 void DesignSession::ClickStageButton(int index) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/display_mode.h"
 #include "analysis/plot_surface.h"
@@ -105,6 +106,19 @@ using RedrawFunction = RedrawResult (*)(DesignState&, const PlotSurfaces&, const
 RedrawResult RedrawWithoutCurves(DesignState& s, const PlotSurfaces& surfaces,
                                  const ListingMarks& marks);
 
+// A further view that only follows the design (a companion window): told after the session's
+// own view, it reads the state and never writes to the session.
+class DesignListener {
+public:
+    virtual ~DesignListener() = default;
+    // The plots were redrawn: the tables, the order or Fs may have changed.
+    virtual void Redrawn() {}
+    // Another stage (1..5) is shown, its boxes written (their echo may have changed its cells).
+    virtual void StageShown(int) {}
+    // The session is being destroyed: the listener must not read it any more.
+    virtual void SessionClosing() {}
+};
+
 class DesignSession {
 public:
     // A session before start-up: its own boxes and plots without a window (see Attach), with
@@ -119,6 +133,12 @@ public:
     // The view that reflects this session and the three plots it draws on; both must outlive
     // the session.
     void Attach(DesignObserver& view, const PlotSurfaces& surfaces);
+
+    // Listeners that follow the design beside the view, told in the order they were added.
+    // A listener must be removed before it is destroyed; one that outlives the session is told
+    // SessionClosing first.
+    void AddListener(DesignListener& listener);
+    void RemoveListener(DesignListener& listener);
 
     const DesignState& State() const { return s_; }
     DesignMarks Marks() const { return DesignMarks{lowPass_, analogModified_, digitalModified_}; }
@@ -214,6 +234,7 @@ private:
     struct Headless;  // boxes, buttons and plots of a session without a window
     std::unique_ptr<Headless> headless_;
     DesignObserver* observer_ = nullptr;
+    std::vector<DesignListener*> listeners_;
     std::optional<PlotSurfaces> surfaces_;
 };
 

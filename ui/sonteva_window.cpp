@@ -16,12 +16,14 @@
 #include "core/presets.h"
 #include "ui/accessible_names.h"
 #include "ui/block_diagram.h"
+#include "ui/companion/companion_launcher.h"
 #include "ui/control_factory.h"
 #include "ui/design_files.h"
 #include "ui/listing_copy_menu.h"
 #include "ui/plot_menu.h"
 #include "ui/plot_readout_tips.h"
 #include "ui/qt_plot_surface.h"
+#include "ui/save_picture.h"
 #include "ui/text_colours.h"
 #include "ui/undo_history.h"
 #include "ui/widgets/order_text_edit.h"
@@ -232,6 +234,10 @@ void SontevaWindow::ConnectHandlers() {
     plotMenu_ = new PlotMenu(*this);
     plotMenu_->AttachToPlots([this](std::string_view name) { return Control(name); });
     files_->AddEntries(plotMenu_->Menu());
+    companion_ = new CompanionLauncher(*this, session_);
+    companion_->SetSavePicture(
+        [this](QWidget& view, const QString&) { SavePictureWithDialog(view, this); });
+    plotMenu_->AddAction(companion_->Action());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -30,6 +30,7 @@ class QRadioButton;
 namespace sonteva {
 
 class DesignFiles;
+class CompanionLauncher;
 class OrderTextEdit;
 class PlotMenu;
 class QtPlotSurface;
@@ -68,6 +69,10 @@ public:
     void Restore(const DesignDocument& doc);
     // Open, Save, Save As, drops and the question before closing.
     DesignFiles& Files() const { return *files_; }
+
+    // The companion window of poles, zeros and time responses, with the action that opens it
+    // (for the plots' right-click menu).
+    CompanionLauncher& Companion() const { return *companion_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -138,6 +143,7 @@ private:
     QtPlotSurface* pbBlkDiag_ = nullptr;
     QPlainTextEdit* tbCoeffTxt_ = nullptr;
     PlotMenu* plotMenu_ = nullptr;
+    CompanionLauncher* companion_ = nullptr;
 };
 
 }  // namespace sonteva

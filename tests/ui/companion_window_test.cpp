@@ -1,0 +1,339 @@
+// The companion window on the real main window, driven as a user: opened by its shortcut,
+// following typed edits, stage choices and orders, reading its texts and pixels.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "companion/pole_zero.h"
+#include "companion/time_responses.h"
+#include "tests/ui/window_invariants.h"
+#include "ui/companion/companion_launcher.h"
+#include "ui/companion/companion_window.h"
+#include "ui/companion/pole_zero_view.h"
+#include "ui/companion/time_response_view.h"
+
+namespace sonteva::window_test {
+namespace {
+
+using companion::Plane;
+
+class CompanionWindowTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        ShowAndActivate(w);
+        QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        c = w.Companion().Window();
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c));
+    }
+    void TearDown() override {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    }
+
+    void Preset(std::string_view button) { Click(w.Control(button)); }
+    void Order(int n) { PickOrder(Find<QComboBox>(w, "cbOrder"), QString::number(n)); }
+    void TypeInto(std::string_view box, const QString& text) {
+        Type(Box(w, box), text);
+        QApplication::processEvents();
+    }
+    QString Figures() const { return c->Figures()->text(); }
+    // The largest deviation the figures print for the chosen target.
+    double Deviation() const {
+        const QString text = Figures();
+        const qsizetype at = text.indexOf(QStringLiteral("largest deviation "));
+        if (at < 0) return std::nan("");
+        return text.mid(at + 18).section(QLatin1Char('\n'), 0, 0).replace(QChar(0x2212), QLatin1Char('-')).toDouble();
+    }
+    QImage Picture(QWidget* view) const {
+        return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    CountedWarnings warnings;
+    SontevaWindow w;
+    CompanionWindow* c = nullptr;
+};
+
+// Every place of a root in the view shows the colour of one of the stages that have a root
+// there (where stages share a place, the one drawn last covers the others).
+void ExpectDrawnAt(CompanionWindow* c, const QImage& picture) {
+    const PoleZeroView* v = c->PoleZero();
+    const double scale = picture.devicePixelRatio();
+    for (const RootCluster& place : v->Map().allPlaces) {
+        if (!v->ViewRect().Contains(place.value)) continue;
+        std::vector<QColor> colours;
+        for (const companion::StageMarks& m : v->Map().stages)
+            for (const RootCluster& own : m.places)
+                if (std::abs(own.value - place.value) <= 1e-6 * std::max(1.0, std::abs(place.value)))
+                    colours.push_back(PoleZeroView::StageColour(m.stage));
+        const QPointF at = v->ToWidget(place.value);
+        // A cross passes through the centre, a circle 5 to 7 pixels from it.
+        bool found = false;
+        for (int dx = -7; dx <= 7 && !found; ++dx) {
+            for (int dy = -7; dy <= 7 && !found; ++dy) {
+                const QPoint px(static_cast<int>((at.x() + dx) * scale), static_cast<int>((at.y() + dy) * scale));
+                if (!picture.rect().contains(px)) continue;
+                const QColor col = picture.pixelColor(px);
+                for (const QColor& want : colours)
+                    found = found || std::abs(col.red() - want.red()) + std::abs(col.green() - want.green()) +
+                                             std::abs(col.blue() - want.blue()) < 60;
+            }
+        }
+        EXPECT_TRUE(found) << "root " << place.value.real() << ", " << place.value.imag();
+    }
+}
+
+TEST_F(CompanionWindowTest, OpensFromTheShortcutAndFromAMenuEntryAndClosesWithTheMainWindow) {
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_TRUE(c->isWindow());
+    c->close();
+    EXPECT_FALSE(c->isVisible());
+    // The entry the plots' right-click menu takes.
+    QMenu menu;
+    w.Companion().AddTo(menu);
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Poles, zeros and time responses\u2026"));
+    menu.actions()[0]->trigger();
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_EQ(w.Companion().Window(), c);  // one window, opened again
+    w.close();
+    EXPECT_FALSE(c->isVisible());
+}
+
+// Designs whose roots are known, picked as a user picks them; the view shows them, and the
+// notes name what is wrong with a stage.
+TEST_F(CompanionWindowTest, ShowsTheRootsOfKnownDesigns) {
+    struct Case {
+        const char* name;
+        std::string_view preset;
+        int order;
+        std::function<void(CompanionWindowTest&)> edit;
+        std::function<void(const companion::PoleZeroMap&)> expect;
+        QString notes;
+    };
+    const std::vector<Case> cases = {
+        {"Butterworth 6: poles on a circle in s, six zeros at z = -1", "cmdButterw", 6, nullptr,
+         [](const companion::PoleZeroMap& z) {
+             const RootCluster* m = companion::PlaceAt(z, {-1, 0});
+             ASSERT_NE(m, nullptr);
+             EXPECT_EQ(m->zeros, 6);
+         },
+         QString()},
+        {"None: a cancelled pair", "cmdNone", 2, nullptr,
+         [](const companion::PoleZeroMap& z) {
+             ASSERT_EQ(z.allPlaces.size(), 1u);
+             EXPECT_TRUE(z.allPlaces[0].Cancels());
+         },
+         QString()},
+        {"hand-edited unstable stage", "cmdButterw", 4,
+         [](CompanionWindowTest& t) { t.TypeInto("tba2", QStringLiteral("1.5")); },
+         [](const companion::PoleZeroMap& z) {
+             for (const RootCluster& p : z.stages[0].places)
+                 if (p.poles > 0) {
+                     EXPECT_NEAR(std::abs(p.value), std::sqrt(1.5), 1e-12);
+                 }
+         },
+         QStringLiteral("stage 1: unstable, a pole at |z| \u2265 1")},
+        {"numerator all zero: no zeros to place", "cmdBessel", 3,
+         [](CompanionWindowTest& t) {
+             for (std::string_view b : {"tbb0", "tbb1", "tbb2"}) t.TypeInto(b, QStringLiteral("0"));
+         },
+         nullptr, QStringLiteral("stage 1: roots not finite")},
+        {"order 1", "cmdCheby", 1, nullptr,
+         [](const companion::PoleZeroMap& z) {
+             ASSERT_EQ(z.stages.size(), 1u);
+             int poles = 0;
+             for (const RootCluster& p : z.allPlaces) poles += p.poles - std::min(p.poles, p.zeros);
+             EXPECT_EQ(poles, 1);
+         },
+         QString()},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Order(k.order);
+        Preset(k.preset);
+        if (k.edit) k.edit(*this);
+        const companion::PoleZeroMap& shown = c->PoleZero()->Map();
+        EXPECT_EQ(shown.allPlaces, companion::MapRoots(w.State(), Plane::Z).allPlaces);
+        if (k.expect) k.expect(shown);
+        EXPECT_EQ(c->Notes()->text(), k.notes);
+        const QImage picture = Picture(c->PoleZero());
+        ExpectDrawnAt(c, picture);
+        EXPECT_FALSE(ShowsGarbage(Figures())) << Figures().toStdString();
+    }
+    // The s-plane of a Butterworth: every pole at 2 pi Fc.
+    Order(6);
+    Preset("cmdButterw");
+    Click(c->AnalogBox());
+    ASSERT_EQ(c->PoleZero()->Map().plane, Plane::S);
+    EXPECT_FALSE(c->UnitCircleButton()->isEnabled());
+    for (const RootCluster& p : c->PoleZero()->Map().allPlaces)
+        EXPECT_NEAR(std::abs(p.value) / (2 * kPi * w.State().Fc), 1, 1e-9);
+    ExpectDrawnAt(c, Picture(c->PoleZero()));
+}
+
+// Typing a new Fc moves the poles in the companion at once; choosing a stage emphasises it.
+TEST_F(CompanionWindowTest, FollowsATypedCornerAndTheShownStage) {
+    Order(4);
+    Preset("cmdButterw");
+    const double before = *companion::LargestPoleRadius(w.State());
+    TypeInto("tbFc", QStringLiteral("500"));
+    ASSERT_EQ(w.State().Fc, 500);
+    const double after = *companion::LargestPoleRadius(w.State());
+    EXPECT_GT(after, before);  // a lower corner: poles nearer z = 1
+    EXPECT_EQ(c->PoleZero()->Map().allPlaces, companion::MapRoots(w.State(), Plane::Z).allPlaces);
+    ExpectDrawnAt(c, Picture(c->PoleZero()));
+    // The auto length follows the slower poles.
+    EXPECT_EQ(c->Responses().samples, companion::SettlingLength(w.State()));
+
+    Click(w.Control("optStage(1)"));
+    EXPECT_EQ(c->PoleZero()->ShownStage(), 2);
+    // Fs changes move every pole too.
+    TypeInto("tbFs", QStringLiteral("8000"));
+    EXPECT_EQ(c->PoleZero()->Map().allPlaces, companion::MapRoots(w.State(), Plane::Z).allPlaces);
+}
+
+// The step response of a low-pass settles at its DC gain; a target run differs from double
+// by what its precision allows.
+TEST_F(CompanionWindowTest, StepSettlesAtDcGainAndTargetsDifferByTheirPrecision) {
+    c->Tabs()->setCurrentIndex(1);
+    Order(5);
+    Preset("cmdButterw");
+    const companion::TimeResponses& r = c->Responses();
+    ASSERT_FALSE(r.step.samples.empty());
+    EXPECT_NEAR(r.step.samples.back(), 1, 1e-4);
+    EXPECT_TRUE(Figures().contains(QStringLiteral("DC gain: 1\n"))) << Figures().toStdString();
+    EXPECT_TRUE(Figures().contains(QStringLiteral(" samples"))) << Figures().toStdString();
+    EXPECT_EQ(c->StepPlot()->CurvesShown()->level, std::optional<double>(*companion::DcGain(w.State())));
+
+    struct Case {
+        QString target;
+        double above;
+        double below;
+    };
+    const Case cases[] = {{QStringLiteral("q15"), 1e-5, 1e-2},
+                          {QStringLiteral("q31"), 1e-12, 1e-7},
+                          {QStringLiteral("float32 DF2T"), 1e-10, 1e-5}};
+    for (const Case& k : cases) {
+        QComboBox* box = c->TargetBox();
+        box->setFocus();
+        // Pick with the keyboard: up to the top, then down to the entry.
+        QTest::keyClick(box, Qt::Key_Home);
+        while (box->currentText() != k.target && box->currentIndex() < box->count() - 1)
+            QTest::keyClick(box, Qt::Key_Down);
+        ASSERT_EQ(box->currentText(), k.target);
+        const double d = Deviation();
+        EXPECT_GT(d, k.above) << k.target.toStdString();
+        EXPECT_LT(d, k.below) << k.target.toStdString();
+        EXPECT_EQ(c->StepPlot()->CurvesShown()->target.size(), r.step.samples.size());
+    }
+    // A chosen number of samples, typed.
+    QSpinBox* samples = c->SamplesBox();
+    samples->setFocus();
+    samples->selectAll();
+    QTest::keyClicks(samples, QStringLiteral("4096"));
+    EXPECT_EQ(c->Responses().samples, 4096);
+    EXPECT_TRUE(Figures().startsWith(QStringLiteral("Samples: 4096\n")));
+}
+
+// Bad input never reaches the plots as garbage: an unstable hand edit is cut and named, the
+// pictures are drawn, the figures read as words.
+TEST_F(CompanionWindowTest, UnstableAndDegenerateStagesAreMarkedNotDrawnAsGarbage) {
+    c->Tabs()->setCurrentIndex(1);
+    Order(4);
+    Preset("cmdCheby");
+    TypeInto("tba1", QStringLiteral("-3"));  // a pole far outside the unit circle
+    const companion::TimeResponses& r = c->Responses();
+    ASSERT_TRUE(r.step.growsFrom);
+    for (double v : r.step.samples) ASSERT_LE(std::abs(v), companion::kGrowthLimit);
+    EXPECT_TRUE(Figures().contains(QStringLiteral("Step: grows from n = "))) << Figures().toStdString();
+    EXPECT_FALSE(ShowsGarbage(Figures()));
+    const auto [bottom, top] = c->StepPlot()->ValueRange();
+    EXPECT_TRUE(std::isfinite(bottom) && std::isfinite(top));
+    (void)Picture(c->ResponsesView());
+    c->Tabs()->setCurrentIndex(0);
+    EXPECT_TRUE(c->Notes()->text().contains(QStringLiteral("unstable")));
+    (void)Picture(c->PoleZero());
+
+    // A huge coefficient: the roots go far out, the run overflows at once; the view keeps its
+    // scale and names the root it leaves out, the figures read as words.
+    TypeInto("tba1", QStringLiteral("1E300"));
+    ASSERT_EQ(w.State().a(1, 1), 1e300);
+    EXPECT_LE(c->PoleZero()->ViewRect().Width(), 2.5 * companion::kLargestViewHalfWidth);
+    EXPECT_TRUE(c->Notes()->text().contains(QStringLiteral("1 root outside the view")))
+        << c->Notes()->text().toStdString();
+    EXPECT_FALSE(ShowsGarbage(Figures())) << Figures().toStdString();
+    EXPECT_TRUE(Figures().contains(QStringLiteral("Step: grows from n = 1\n")))
+        << Figures().toStdString();
+    const QImage poles = Picture(c->PoleZero());
+    EXPECT_FALSE(poles.isNull());
+    c->Tabs()->setCurrentIndex(1);
+    (void)Picture(c->ResponsesView());
+}
+
+TEST_F(CompanionWindowTest, EveryControlIsNamedAndEachViewOffersSavePicture) {
+    for (QWidget* control : c->findChildren<QWidget*>()) {
+        const bool named = !control->accessibleName().isEmpty();
+        if (control->inherits("QAbstractButton") || control->inherits("QComboBox") ||
+            control->inherits("QAbstractSpinBox") || control->inherits("QTabWidget") ||
+            qobject_cast<PoleZeroView*>(control) || qobject_cast<TimeResponsePlot*>(control)) {
+            EXPECT_TRUE(named) << control->metaObject()->className() << " "
+                               << control->objectName().toStdString();
+        }
+    }
+    std::vector<std::pair<QWidget*, QString>> saved;
+    w.Companion().SetSavePicture([&saved](QWidget& view, const QString& name) { saved.emplace_back(&view, name); });
+    for (QWidget* view : {static_cast<QWidget*>(c->PoleZero()), c->ResponsesView()}) {
+        c->Tabs()->setCurrentWidget(view == c->PoleZero() ? c->Tabs()->widget(0) : c->Tabs()->widget(1));
+        QWidget* target = view == c->PoleZero() ? view : static_cast<QWidget*>(c->StepPlot());
+        const QPoint at = target->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* save = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Save picture\u2026")) save = a;
+        ASSERT_NE(save, nullptr);
+        save->trigger();
+        menu->close();
+    }
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].first, c->PoleZero());
+    EXPECT_EQ(saved[0].second, QStringLiteral("poles-zeros"));
+    EXPECT_EQ(saved[1].first, c->ResponsesView());
+}
+
+// The pole-zero view's read-out at a mark, found as the mouse finds it.
+TEST_F(CompanionWindowTest, ReadoutOfAMarkUnderTheMouse) {
+    Order(2);
+    Preset("cmdButterw");
+    const companion::PoleZeroMap& map = c->PoleZero()->Map();
+    const RootCluster* pole = nullptr;
+    for (const RootCluster& p : map.stages[0].places)
+        if (p.poles > 0 && p.value.imag() > 0) pole = &p;
+    ASSERT_NE(pole, nullptr);
+    const QPoint at = c->PoleZero()->ToWidget(pole->value).toPoint() + QPoint(1, 1);
+    const std::optional<QString> text = c->PoleZero()->ReadoutAt(at);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->startsWith(QStringLiteral("Stage 1: 1 pole\n"))) << text->toStdString();
+    EXPECT_TRUE(text->contains(QStringLiteral("Frequency: "))) << text->toStdString();
+    EXPECT_TRUE(text->contains(QStringLiteral("\nQ: 0."))) << text->toStdString();  // a damped pair
+    EXPECT_FALSE(c->PoleZero()->ReadoutAt(QPoint(2, 2)));
+}
+
+}  // namespace
+}  // namespace sonteva::window_test
