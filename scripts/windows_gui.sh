@@ -93,43 +93,6 @@ build_qt() {
     "($(du -sh "$sonteva_qt_prefix" | cut -f1))"
 }
 
-# Qt SVG ("Save picture…" writes SVG) from Debian's qt6-svg source of the same Qt version,
-# built statically against the Qt above and installed beside it; a few minutes.
-build_qt_svg() {
-  if [ -z "$sonteva_qt_svg_version" ]; then
-    echo "qt6-svg-dev is not installed (scripts/ensure_deps.sh installs it)." >&2
-    exit 1
-  fi
-  local src=$sonteva_qt_cache/svg-source build=$sonteva_qt_cache/svg-build
-  local jobs=${SONTEVA_QT_JOBS:-$(nproc 2>/dev/null || echo 2)}
-  local start=$SECONDS
-  local tree
-  tree=$(find "$src" -maxdepth 1 -mindepth 1 -type d -name 'qt6-svg-*' 2>/dev/null | head -n 1 || true)
-  if [ -z "$tree" ] || [ ! -f "$src/.unpacked" ]; then
-    ensure_deb_src
-    rm -rf "$src"
-    mkdir -p "$src"
-    echo "Fetching Debian's qt6-svg $sonteva_qt_svg_version source into $src"
-    (cd "$src" && apt_retry apt-get source -qq "qt6-svg=$sonteva_qt_svg_version")
-    touch "$src/.unpacked"
-    tree=$(find "$src" -maxdepth 1 -mindepth 1 -type d -name 'qt6-svg-*' | head -n 1)
-  fi
-  # The toolchain and build flags of the Qt above; its feature choices are its own.
-  local flag flags=()
-  for flag in "${sonteva_qt_flags[@]}"; do
-    case $flag in -DFEATURE_* | -DINPUT_*) ;; *) flags+=("$flag") ;; esac
-  done
-  echo "Configuring the static MinGW Qt SVG in $build"
-  rm -rf "$build"
-  nice -n 19 cmake -G Ninja -S "$tree" -B "$build" \
-    -DCMAKE_TOOLCHAIN_FILE="$sonteva_qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DCMAKE_INSTALL_PREFIX="$sonteva_qt_prefix" "${flags[@]}"
-  nice -n 19 cmake --build "$build" --parallel "$jobs"
-  nice -n 19 cmake --install "$build"
-  touch "$sonteva_qt_svg_stamp"
-  echo "Static MinGW Qt SVG built in $(((SECONDS - start) / 60)) min"
-}
-
 if ! sonteva_qt_ready; then
   # One Qt build at a time per cache folder: a second run waits for the first.
   mkdir -p "$sonteva_qt_cache"
@@ -139,12 +102,6 @@ if ! sonteva_qt_ready; then
     flock 9
   fi
   sonteva_qt_ready || build_qt
-  exec 9>&-
-fi
-if ! sonteva_qt_svg_ready; then
-  exec 9>"$sonteva_qt_cache/.lock"
-  flock 9
-  sonteva_qt_svg_ready || build_qt_svg
   exec 9>&-
 fi
 echo "Static MinGW Qt: $sonteva_qt_prefix"

@@ -62,8 +62,3 @@ sonteva_qt_prefix=$sonteva_qt_cache/install
 sonteva_qt_stamp=$sonteva_qt_prefix/.complete
 
 sonteva_qt_ready() { [ -n "$sonteva_qt_version" ] && [ -f "$sonteva_qt_stamp" ]; }
-
-# Qt SVG, built from Debian's qt6-svg source into the same prefix once the Qt above is there.
-sonteva_qt_svg_version=$(dpkg-query -W -f='${Version}' qt6-svg-dev 2>/dev/null || true)
-sonteva_qt_svg_stamp=$sonteva_qt_prefix/.complete-svg-${sonteva_qt_svg_version}
-sonteva_qt_svg_ready() { [ -n "$sonteva_qt_svg_version" ] && [ -f "$sonteva_qt_svg_stamp" ]; }
