@@ -1,28 +1,13 @@
 #include "redraw/redraw.h"
 
-#include "analysis/group_delay_scale.h"
-#include "analysis/plot_frame.h"
 #include "analysis/response_curves.h"
-#include "text/number_text.h"
 
 namespace sonteva {
 
 RedrawResult FullRedraw(DesignState& s, const PlotSurfaces& surfaces, const ListingMarks& marks) {
-    surfaces.freq.Clear();
-    surfaces.phase.Clear();
-    surfaces.grpDelay.Clear();
-
-    RedrawResult result;
-    // Without a sample frequency there is no digital filter and no axis to draw against; the
-    // plots stay blank and the labels keep their texts.
-    if (s.Fs > 0) {
-        result.frame = DrawPlotFrame(s, surfaces);
-        const double left = Log10(s.FLeft);
-        const double right = left + s.FScaleSpan;
-        result.groupDelay = ScaleGroupDelayPlot(s, surfaces.grpDelay, left, right);
-        DrawResponseCurves(s, surfaces);
-    }
-    result.listing = WriteCoefficientListing(s, marks);
+    RedrawResult result = RedrawWithoutCurves(s, surfaces, marks);
+    // The listing reads nothing the curves change (they only record group delay extremes).
+    if (s.Fs > 0) DrawResponseCurves(s, surfaces);
     return result;
 }
 

@@ -18,7 +18,15 @@ struct RedrawResult {
     std::string listing;
 };
 
-// pbFrequResp_Click without its two window steps (pen width 1, hide lblTesk).
+// pbFrequResp_Click without its two window steps (pen width 1, hide lblTesk):
+// RedrawWithoutCurves, then (Fs > 0) the curves.
 RedrawResult FullRedraw(DesignState& s, const PlotSurfaces& surfaces, const ListingMarks& marks);
+
+// The steps of the full redraw that the state and the texts depend on: the frame, the group
+// delay scale (its guess from 1/Fc) and the listing, without evaluating the curves (the last
+// group delay extremes, which only a fit of the scale reads, stay as they were). In a library
+// of its own (sonteva_redraw_frame), which links none of the curves' vector maths.
+RedrawResult RedrawWithoutCurves(DesignState& s, const PlotSurfaces& surfaces,
+                                 const ListingMarks& marks);
 
 }  // namespace sonteva

@@ -8,7 +8,6 @@
 
 #include "analysis/group_delay_scale.h"
 #include "analysis/navigation.h"
-#include "analysis/plot_frame.h"
 #include "core/bilinear.h"
 #include "core/design_check.h"
 #include "core/factored.h"
@@ -61,21 +60,6 @@ struct DesignSession::Headless {
     NoSurface phase;
     NoSurface delay;
 };
-
-RedrawResult RedrawWithoutCurves(DesignState& s, const PlotSurfaces& surfaces,
-                                 const ListingMarks& marks) {
-    surfaces.freq.Clear();
-    surfaces.phase.Clear();
-    surfaces.grpDelay.Clear();
-    RedrawResult result;
-    if (s.Fs > 0) {
-        result.frame = DrawPlotFrame(s, surfaces);
-        const double left = Log10(s.FLeft);
-        result.groupDelay = ScaleGroupDelayPlot(s, surfaces.grpDelay, left, left + s.FScaleSpan);
-    }
-    result.listing = WriteCoefficientListing(s, marks);
-    return result;
-}
 
 DesignSession::DesignSession(RedrawFunction redraw)
     : redraw_(redraw), headless_(std::make_unique<Headless>(*this)) {

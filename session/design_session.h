@@ -100,12 +100,6 @@ public:
 // How a session redraws: FullRedraw, or RedrawWithoutCurves for a driver that shows no plots.
 using RedrawFunction = RedrawResult (*)(DesignState&, const PlotSurfaces&, const ListingMarks&);
 
-// The steps of the full redraw that the state and the texts depend on: the frame, the group
-// delay scale (its guess from 1/Fc) and the listing, without evaluating the curves (the last
-// group delay extremes, which only a fit of the scale reads, stay as they were).
-RedrawResult RedrawWithoutCurves(DesignState& s, const PlotSurfaces& surfaces,
-                                 const ListingMarks& marks);
-
 // A further view that only follows the design (a companion window): told after the session's
 // own view, it reads the state and never writes to the session.
 class DesignListener {
