@@ -7,20 +7,10 @@
 #include <string>
 
 #include "core/design.h"
+#include "tests/companion/companion_test_support.h"
 
 namespace sonteva::companion {
 namespace {
-
-DesignState Design(std::string_view filter, int order, bool lowPass, double Fc = 3500,
-                   double Fs = 48000) {
-    DesignRequest r;
-    r.filter = std::string(filter);
-    r.order = order;
-    r.lowPass = lowPass;
-    r.Fc = Fc;
-    r.Fs = Fs;
-    return DesignFilter(r);
-}
 
 // Roots of one kind that no root of the other kind cancels at their place.
 int Count(const PoleZeroMap& map, bool poles) {

@@ -7,20 +7,10 @@
 #include <vector>
 
 #include "core/design.h"
+#include "tests/companion/companion_test_support.h"
 
 namespace sonteva::companion {
 namespace {
-
-DesignState Design(std::string_view filter, int order, bool lowPass, double Fc = 3500,
-                   double Fs = 48000) {
-    DesignRequest r;
-    r.filter = std::string(filter);
-    r.order = order;
-    r.lowPass = lowPass;
-    r.Fc = Fc;
-    r.Fs = Fs;
-    return DesignFilter(r);
-}
 
 // Figures of hand-made step responses whose overshoot and settling are known by construction.
 TEST(StepFigures, OvershootAndSettlingOfKnownSteps) {
