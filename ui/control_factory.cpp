@@ -13,6 +13,7 @@
 #include "ui/qt_plot_surface.h"
 #include "ui/text_colours.h"
 #include "ui/widgets/backed_label.h"
+#include "ui/widgets/cached_box_panel.h"
 #include "ui/widgets/etched_frame.h"
 #include "ui/widgets/order_text_edit.h"
 #include "ui/widgets/wrapping_button.h"
@@ -211,8 +212,11 @@ QWidget* CreateControl(const layout::Control& c, QWidget* parent, QRect& place) 
             return new EtchedFrame(caption, parent);
         case layout::Kind::Label:
             return CreateLabel(c, caption, parent, place);
-        case layout::Kind::TextBox:
-            return new QLineEdit(caption, parent);
+        case layout::Kind::TextBox: {
+            auto* box = new QLineEdit(caption, parent);
+            if (QStyle* style = CachedBoxPanelStyleFor(box)) box->setStyle(style);
+            return box;
+        }
         case layout::Kind::Button: {
             QPushButton* button = (c.flags & layout::kWrap) ? new WrappingButton(caption, parent)
                                                             : new QPushButton(caption, parent);

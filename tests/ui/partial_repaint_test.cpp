@@ -1,0 +1,174 @@
+// What the screen shows after a keystroke is repainted in parts: only the boxes, labels and
+// plots that changed, their panels copied rather than drawn, the plots' pixels set when shown.
+// Read back from the window's own backing store (the screen), never from a fresh rendering:
+// after every user step the screen must be exactly what repainting the whole window gives,
+// and exactly what the style's own drawing of every box gives.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/sonteva_window.h"
+#include "ui/widgets/cached_box_panel.h"
+
+namespace sonteva {
+namespace {
+
+// The pixels the screen holds for the window now.
+QImage Screen(QWidget& w) {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+std::unique_ptr<SontevaWindow> ShownWindow() {
+    SontevaWindow::ShowWarning() = [](QWidget*, const QString&, const QString&) {};
+    auto w = std::make_unique<SontevaWindow>();
+    w->show();
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    return w;
+}
+
+void TypeInto(SontevaWindow& w, const char* box, const char* text) {
+    auto* e = qobject_cast<QLineEdit*>(w.Control(box));
+    ASSERT_NE(e, nullptr) << box;
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, QString::fromLatin1(text));
+}
+
+void Click(SontevaWindow& w, const char* button) {
+    auto* b = qobject_cast<QAbstractButton*>(w.Control(button));
+    ASSERT_NE(b, nullptr) << button;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+struct Step {
+    const char* what;
+    std::function<void(SontevaWindow&)> act;
+};
+
+// A session that reaches every kind of partial repaint: typed corners (the plot, the axis
+// labels and a dozen boxes), refused text (a red box), focus moving between boxes, the other
+// stages, the plots drawn while hidden and then shown, another order and pass type.
+const std::vector<Step>& Session() {
+    static const std::vector<Step> steps = {
+        {"corner typed", [](SontevaWindow& w) { TypeInto(w, "tbFc", "2500"); }},
+        {"stage 2", [](SontevaWindow& w) { Click(w, "optStage(1)"); }},
+        {"refused a1", [](SontevaWindow& w) { TypeInto(w, "tba1", "1e"); }},
+        {"a1 typed", [](SontevaWindow& w) { TypeInto(w, "tba1", "-1.5"); }},
+        {"b0 typed", [](SontevaWindow& w) { TypeInto(w, "tbb0", "0.25"); }},
+        {"phase view", [](SontevaWindow& w) { Click(w, "cmdPhaseResp"); }},
+        {"corner in phase view", [](SontevaWindow& w) { TypeInto(w, "tbFc", "4000"); }},
+        {"group delay view", [](SontevaWindow& w) { Click(w, "cmdGrpDelay"); }},
+        {"amplitude view", [](SontevaWindow& w) { Click(w, "cmdAmplResp"); }},
+        {"Chebyshev order 10",
+         [](SontevaWindow& w) {
+             Click(w, "cmdCheby");
+             auto* order = qobject_cast<QComboBox*>(w.Control("cbOrder"));
+             order->setCurrentIndex(order->findText(QStringLiteral("10")));
+             emit order->activated(order->currentIndex());
+         }},
+        {"high-pass", [](SontevaWindow& w) { Click(w, "optLHPass(1)"); }},
+        {"stage 5, analog c1 typed",
+         [](SontevaWindow& w) {
+             Click(w, "optStage(4)");
+             TypeInto(w, "tbc1", "1.25");
+         }},
+        {"focus in Fs", [](SontevaWindow& w) { w.Control("tbFs")->setFocus(); }},
+    };
+    return steps;
+}
+
+TEST(PartialRepaint, EveryStepLeavesTheScreenAsRepaintingTheWholeWindowWould) {
+    auto w = ShownWindow();
+    for (const Step& step : Session()) {
+        step.act(*w);
+        const QImage shown = Screen(*w);
+        w->repaint();
+        EXPECT_TRUE(shown == Screen(*w)) << "after " << step.what;
+    }
+}
+
+// The screens of one run of the session.
+std::vector<QImage> ScreensOfTheSession(SontevaWindow& w) {
+    std::vector<QImage> screens{Screen(w)};
+    for (const Step& step : Session()) {
+        step.act(w);
+        screens.push_back(Screen(w));
+    }
+    return screens;
+}
+
+TEST(PartialRepaint, CopiedBoxPanelsAreTheStylesOwnDrawing) {
+    std::vector<QImage> copied;
+    long copies = 0;
+    long drawn = 0;
+    {
+        auto w = ShownWindow();
+        auto* style = dynamic_cast<CachedBoxPanelStyle*>(w->Control("tbFc")->style());
+        ASSERT_NE(style, nullptr);
+        const long copiesBefore = style->Copied();
+        const long drawnBefore = style->Drawn();
+        copied = ScreensOfTheSession(*w);
+        copies = style->Copied() - copiesBefore;
+        drawn = style->Drawn() - drawnBefore;
+    }
+    // Every box on the screen was a copy: the ground under the window's boxes is one colour.
+    EXPECT_GT(copies, 100);
+    EXPECT_EQ(drawn, 0);
+
+    auto w = ShownWindow();
+    for (QLineEdit* box : w->findChildren<QLineEdit*>())
+        if (dynamic_cast<CachedBoxPanelStyle*>(box->style()) != nullptr) box->setStyle(nullptr);
+    const std::vector<QImage> drawnByStyle = ScreensOfTheSession(*w);
+    ASSERT_EQ(copied.size(), drawnByStyle.size());
+    for (std::size_t i = 0; i < copied.size(); ++i)
+        EXPECT_TRUE(copied[i] == drawnByStyle[i])
+            << (i == 0 ? std::string("at start") : std::string("after ") + Session()[i - 1].what);
+}
+
+// A box over a ground of more than one colour cannot be a copy: the style draws it.
+TEST(PartialRepaint, ABoxOverAShadedGroundIsDrawnByTheStyle) {
+    const auto screenOfABox = [](bool cached, long* drawn) {
+        QWidget ground;
+        QPalette shaded;
+        QLinearGradient gradient(0, 0, 0, 40);
+        gradient.setColorAt(0, Qt::yellow);
+        gradient.setColorAt(1, Qt::darkCyan);
+        shaded.setBrush(QPalette::Window, gradient);
+        ground.setPalette(shaded);
+        ground.setAutoFillBackground(true);
+        ground.resize(160, 40);
+        auto* box = new QLineEdit(QStringLiteral("0.123456789"), &ground);
+        box->setGeometry(10, 10, 137, 19);
+        CachedBoxPanelStyle* style = CachedBoxPanelStyleFor(box);
+        if (cached) box->setStyle(style);
+        const long before = style->Drawn();
+        ground.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&ground));
+        const QImage screen = Screen(ground);
+        *drawn = style->Drawn() - before;
+        return screen;
+    };
+    long drawnCached = 0;
+    long drawnPlain = 0;
+    const QImage cached = screenOfABox(true, &drawnCached);
+    const QImage plain = screenOfABox(false, &drawnPlain);
+    EXPECT_GT(drawnCached, 0);
+    EXPECT_TRUE(cached == plain);
+}
+
+}  // namespace
+}  // namespace sonteva
