@@ -72,22 +72,34 @@ bool ClipSegment(double& ax, double& ay, double& bx, double& by, double x0, doub
     return (ca | cb) == 0;
 }
 
+// The pixels of a 32-bit image, written straight: one detach for a whole drawing, not one per
+// line or pixel.
+struct Pixels {
+    explicit Pixels(QImage& image)
+        : bits(image.bits()), stride(image.bytesPerLine()), width(image.width()),
+          height(image.height()) {}
+
+    uchar* bits;
+    qsizetype stride;
+    long width;
+    long height;
+};
+
 // Draws the segment between device-pixel coordinates (ax, ay) and (bx, by) onto the image,
 // `t` device pixels thick; false when nothing of it lies on the image.
-bool DrawOn(QImage& image, long t, double ax, double ay, double bx, double by, Rgb colour) {
-    const double w = image.width();
-    const double h = image.height();
+bool DrawOn(const Pixels& image, long t, double ax, double ay, double bx, double by, Rgb colour) {
+    const double w = static_cast<double>(image.width);
+    const double h = static_cast<double>(image.height);
     if (!ClipSegment(ax, ay, bx, by, -1, -1, w + 1, h + 1)) return false;
     long cx = static_cast<long>(std::floor(ax));
     long cy = static_cast<long>(std::floor(ay));
     const long ex = static_cast<long>(std::floor(bx));
     const long ey = static_cast<long>(std::floor(by));
-    // Straight into the pixels: one detach per line, not one per pixel.
     const std::uint32_t argb = Argb(colour);
-    uchar* const bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    const long width = image.width();
-    const long height = image.height();
+    uchar* const bits = image.bits;
+    const qsizetype stride = image.stride;
+    const long width = image.width;
+    const long height = image.height;
     const auto plot = [&](long px, long py) {
         for (long y = std::max(py, 0L); y < std::min(py + t, height); ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(bits + y * stride);
@@ -147,7 +159,9 @@ void QtPlotSurface::EnsureImage() {
     next.setDevicePixelRatio(dpr);
     next.fill(Qt::white);
     if (!image_.isNull()) {
-        // Keep what was drawn until the next redraw draws it sharp at the new ratio.
+        // Keep what was drawn until the next redraw draws it sharp at the new ratio: first on
+        // the old pixels, as it was asked for.
+        Rasterise();
         QPainter p(&next);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(QRectF(QPointF(0, 0), QSizeF(logical)), image_);
@@ -156,17 +170,49 @@ void QtPlotSurface::EnsureImage() {
     thickness_ = std::max(1, static_cast<int>(std::lround(dpr)));
 }
 
+const QImage& QtPlotSurface::Image() const {
+    Rasterise();
+    return image_;
+}
+
+void QtPlotSurface::Rasterise() const {
+    if (blank_) {
+        image_.fill(Qt::white);
+        blank_ = false;
+    }
+    Replay(image_, thickness_, rasterised_);
+    rasterised_ = drawn_.size();
+}
+
+void QtPlotSurface::Replay(QImage& out, long thickness, std::size_t from) const {
+    if (from >= drawn_.size()) return;
+    const double w = out.width();
+    const double h = out.height();
+    const Pixels pixels(out);
+    for (std::size_t i = from; i < drawn_.size(); ++i) {
+        const Drawn& d = drawn_[i];
+        if (d.picture < 0) {
+            DrawOn(pixels, thickness, d.x1 * w, d.y1 * h, d.x2 * w, d.y2 * h, d.colour);
+        } else {
+            QPainter p(&out);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QPointF(0, 0), pictures_[static_cast<std::size_t>(d.picture)]);
+        }
+    }
+}
+
 void QtPlotSurface::ScheduleRepaint() {
     if (repaintPending_) return;
     repaintPending_ = true;
-    update();
+    update(contentsRect());  // the sunken border stays as it is
 }
 
 void QtPlotSurface::Clear() {
     EnsureImage();
-    image_.fill(Qt::white);
+    blank_ = true;
     drawn_.clear();
     pictures_.clear();
+    rasterised_ = 0;
     ScheduleRepaint();
 }
 
@@ -186,7 +232,9 @@ void QtPlotSurface::DrawSegment(double x1, double y1, double x2, double y2, Rgb 
     // A coordinate without a value (NaN, infinity, or a degenerate scale) draws nothing.
     for (int i = 0; i < 4; ++i)
         if (!std::isfinite(f[i] * (i % 2 == 0 ? w : h))) return;
-    if (!DrawOn(image_, thickness_, f[0] * w, f[1] * h, f[2] * w, f[3] * h, colour)) return;
+    // Kept when some of it lies on the image; its pixels are set when the image is next needed.
+    double ax = f[0] * w, ay = f[1] * h, bx = f[2] * w, by = f[3] * h;
+    if (!ClipSegment(ax, ay, bx, by, -1, -1, w + 1, h + 1)) return;
     drawn_.push_back(Drawn{f[0], f[1], f[2], f[3], colour});
     ScheduleRepaint();
 }
@@ -215,9 +263,6 @@ void QtPlotSurface::SetPenWidth(int width) { penWidth_ = std::max(1, width); }
 
 void QtPlotSurface::ShowPicture(const QImage& picture) {
     EnsureImage();
-    QPainter p(&image_);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QPointF(0, 0), picture);
     // An opaque picture over the whole drawing area hides all that was drawn before: only it is
     // kept, so showing it again and again keeps one copy.
     const QSizeF covered = picture.deviceIndependentSize();
@@ -225,6 +270,7 @@ void QtPlotSurface::ShowPicture(const QImage& picture) {
         covered.height() >= DrawingSize().height()) {
         drawn_.clear();
         pictures_.clear();
+        rasterised_ = 0;
     }
     drawn_.push_back(Drawn{0, 0, 0, 0, Rgb{}, static_cast<int>(pictures_.size())});
     pictures_.push_back(picture);
@@ -236,18 +282,7 @@ QImage QtPlotSurface::DrawingAt(qreal ratio) const {
     QImage out(logical * ratio, QImage::Format_RGB32);
     out.setDevicePixelRatio(ratio);
     out.fill(Qt::white);
-    const long t = std::max(1L, std::lround(ratio));
-    const double w = out.width();
-    const double h = out.height();
-    for (const Drawn& d : drawn_) {
-        if (d.picture < 0) {
-            DrawOn(out, t, d.x1 * w, d.y1 * h, d.x2 * w, d.y2 * h, d.colour);
-        } else {
-            QPainter p(&out);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(QPointF(0, 0), pictures_[static_cast<std::size_t>(d.picture)]);
-        }
-    }
+    Replay(out, std::max(1L, std::lround(ratio)), 0);
     return out;
 }
 
@@ -312,7 +347,8 @@ void QtPlotSurface::resizeEvent(QResizeEvent* event) {
 void QtPlotSurface::paintEvent(QPaintEvent* event) {
     repaintPending_ = false;
     EnsureImage();
-    QFrame::paintEvent(event);
+    Rasterise();
+    if (!contentsRect().contains(event->rect())) QFrame::paintEvent(event);
     QPainter p(this);
     const QPaintEngine::Type engine = p.paintEngine()->type();
     if (engine == QPaintEngine::SVG || engine == QPaintEngine::Pdf ||

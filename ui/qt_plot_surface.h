@@ -1,5 +1,6 @@
 // A PlotSurface on a persistent QImage: the drawing survives hiding and covering, and
-// paintEvent only shows the image. White, one-pixel lines, a user coordinate system mapped
+// paintEvent only shows the image. What is drawn is kept as a list and set into the image's
+// pixels when the image is shown or read, so the plots that are hidden cost no pixels. White, one-pixel lines, a user coordinate system mapped
 // onto the drawing area inside a 2-pixel sunken border, silent clipping.
 //
 // Beside the pixels the surface keeps what it was asked to draw since the last Clear, so that
@@ -37,7 +38,7 @@ public:
     void ShowPicture(const QImage& picture);
 
     // The persistent drawing, at the device pixel ratio of the screen it was made for.
-    const QImage& Image() const { return image_; }
+    const QImage& Image() const;
 
     // Size of the drawing area in logical pixels (533 x 229 for the window's surfaces).
     QSize DrawingSize() const { return contentsRect().size(); }
@@ -72,9 +73,16 @@ private:
 
     void DrawSegment(double x1, double y1, double x2, double y2, Rgb colour);
     void EnsureImage();
+    // Sets the pixels of what was drawn since they were last set. A surface that is not shown
+    // (the other plots) keeps its drawing as a list until it is shown or read.
+    void Rasterise() const;
+    // Draws the entries of drawn_ from `from` on into `out`, `thickness` pixels wide.
+    void Replay(QImage& out, long thickness, std::size_t from) const;
     void ScheduleRepaint();
 
-    QImage image_;
+    mutable QImage image_;
+    mutable bool blank_ = false;           // the image still holds the drawing before the last Clear
+    mutable std::size_t rasterised_ = 0;   // entries of drawn_ already in the image
     std::vector<Drawn> drawn_;
     std::vector<QImage> pictures_;
     float posX_ = 0;  // current drawing position, user coordinates
