@@ -5,9 +5,15 @@
 namespace sonteva {
 
 QRect BackedLabel::CaptionRect() const {
-    const int wrap = wordWrap() ? int{Qt::TextWordWrap} : 0;
+    const int flags = static_cast<int>(alignment()) | (wordWrap() ? int{Qt::TextWordWrap} : 0);
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    return fontMetrics().boundingRect(area, static_cast<int>(alignment()) | wrap, text());
+    const QFontMetrics metrics = fontMetrics();
+    // Laying the caption out is most of the label's repaint; it is done again only when the
+    // text, its place or its font changed.
+    if (text() != measured_.text || area != measured_.area || flags != measured_.flags ||
+        metrics != measured_.metrics)
+        measured_ = {text(), area, flags, metrics, metrics.boundingRect(area, flags, text())};
+    return measured_.caption;
 }
 
 void BackedLabel::paintEvent(QPaintEvent* event) {

@@ -2,6 +2,7 @@
 // frame's edge) does not strike the caption through.
 #pragma once
 
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace sonteva {
@@ -18,6 +19,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Measured {
+        QString text;
+        QRect area;
+        int flags = 0;
+        QFontMetrics metrics{QFont()};
+        QRect caption;
+    };
+    mutable Measured measured_;
 };
 
 }  // namespace sonteva
