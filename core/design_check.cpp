@@ -26,10 +26,8 @@ bool OneDesignFinite(const DesignRequest& request) {
                         [](StageTransform t) { return t == StageTransform::NotFinite; });
 }
 
-}  // namespace
-
-bool DesignsAreFinite(double Fc, double Fs, double ChebydB) {
-    if (!(Fc > 0 && Fs > 0 && ChebydB > 0)) return false;
+// Every preset, order and pass type designed and transformed for these values.
+bool AllDesignsFinite(double Fc, double Fs, double ChebydB) {
     if (!std::isfinite(PrewarpFactor(Fc, Fs))) return false;
     DesignRequest request;
     request.Fc = Fc;
@@ -47,6 +45,24 @@ bool DesignsAreFinite(double Fc, double Fs, double ChebydB) {
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool DesignsAreFinite(double Fc, double Fs, double ChebydB) {
+    if (!(Fc > 0 && Fs > 0 && ChebydB > 0)) return false;
+    // A typed corner is checked twice in one keystroke (as the corner, then with the sample
+    // frequency it is prewarped with): the last answer is kept. The arguments are numbers above
+    // 0 here, so == tells the same three values.
+    struct Answer {
+        double Fc = 0, Fs = 0, ChebydB = 0;
+        bool finite = false;
+    };
+    thread_local Answer last;
+    if (last.Fc == Fc && last.Fs == Fs && last.ChebydB == ChebydB) return last.finite;
+    const bool finite = AllDesignsFinite(Fc, Fs, ChebydB);
+    last = {Fc, Fs, ChebydB, finite};
+    return finite;
 }
 
 }  // namespace sonteva
