@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "target/cascade_run.h"
+
 namespace sonteva::target {
 
 namespace {
@@ -32,18 +34,42 @@ double SquaredCascadeAmplitude(const Biquad* first, const Biquad* last, double p
     return m2;
 }
 
+namespace {
+
+struct Df1State {
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+
+// One sample through one stage, direct form I.
+inline double Df1Step(const Biquad& st, Df1State& s, double v) {
+    const double y = st.b0 * v + st.b1 * s.x1 + st.b2 * s.x2 - st.a1 * s.y1 - st.a2 * s.y2;
+    s.x2 = s.x1;
+    s.x1 = v;
+    s.y2 = s.y1;
+    s.y1 = y;
+    return y;
+}
+
+}  // namespace
+
 void RunDouble(const std::vector<Biquad>& stages, std::vector<double>& samples) {
-    for (const Biquad& st : stages) {
-        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        for (double& v : samples) {
-            const double y = st.b0 * v + st.b1 * x1 + st.b2 * x2 - st.a1 * y1 - st.a2 * y2;
-            x2 = x1;
-            x1 = v;
-            y2 = y1;
-            y1 = y;
-            v = y;
-        }
-    }
+    RunCascade<Df1State>(stages.data(), stages.size(), samples.data(), samples.size(),
+                         [](std::size_t, const Biquad& st, Df1State& s, double v) {
+                             return Df1Step(st, s, v);
+                         });
+}
+
+std::vector<double> RunDoubleSummingMagnitudes(const std::vector<Biquad>& stages,
+                                               std::vector<double>& samples) {
+    std::vector<double> sums(stages.size(), 0.0);
+    double* const sum = sums.data();
+    RunCascade<Df1State>(stages.data(), stages.size(), samples.data(), samples.size(),
+                         [sum](std::size_t k, const Biquad& st, Df1State& s, double v) {
+                             const double y = Df1Step(st, s, v);
+                             sum[k] += std::abs(y);
+                             return y;
+                         });
+    return sums;
 }
 
 }  // namespace sonteva::target

@@ -3,6 +3,7 @@
 // https://arm-software.github.io/CMSIS-DSP/latest/group__BiquadCascadeDF1__32x64.html
 #include "target/cmsis_df1_32x64_q31.h"
 
+#include "target/cascade_run.h"
 #include "target/wrapping.h"
 
 namespace sonteva::target {
@@ -23,31 +24,32 @@ std::int64_t RunCmsisDf1_32x64Q31(const CmsisFixedCascade& cascade,
     // to undo the coefficients' scaling.
     const int toState = cascade.postShift + 1;
     std::int64_t wraps = 0;
-    for (const CmsisFixedStage& c : cascade.stages) {
-        // "Each Biquad stage has 4 state variables x[n-1], x[n-2], y[n-1], and y[n-2]":
-        // the inputs are Q1.31 samples, the outputs kept in 1.63.
+    // "Each Biquad stage has 4 state variables x[n-1], x[n-2], y[n-1], and y[n-2]": the inputs
+    // are Q1.31 samples, the outputs kept in 1.63.
+    struct State {
         std::int64_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        for (std::int32_t& v : samples) {
-            // A 64-bit accumulator of 2.62 products with a single guard bit: it wraps around
-            // rather than clip, as in arm_biquad_cascade_df1_q31.
-            WrappingSum acc;
-            acc.Add(std::int64_t{c.b0} * v);
-            acc.Add(c.b1 * x1);
-            acc.Add(c.b2 * x2);
-            acc.Add(MultiplyStateByCoefficient(y1, c.a1));
-            acc.Add(MultiplyStateByCoefficient(y2, c.a2));
-            bool lost = false;
-            const std::int64_t y = ShiftLeftWrapping(acc.Value(), toState, lost);
-            wraps += acc.Wrapped() || lost;
-            x2 = x1;
-            x1 = v;
-            y2 = y1;
-            y1 = y;
-            // The output is the state truncated to 1.31: its high word, the low 32 bits
-            // discarded.
-            v = static_cast<std::int32_t>(y >> 32);
-        }
-    }
+    };
+    RunCascade<State>(cascade.stages.data(), cascade.stages.size(), samples.data(), samples.size(),
+                      [toState, &wraps](std::size_t, const CmsisFixedStage& c, State& s,
+                                        std::int32_t v) {
+        // A 64-bit accumulator of 2.62 products with a single guard bit: it wraps around rather
+        // than clip, as in arm_biquad_cascade_df1_q31.
+        WrappingSum acc;
+        acc.Add(std::int64_t{c.b0} * v);
+        acc.Add(c.b1 * s.x1);
+        acc.Add(c.b2 * s.x2);
+        acc.Add(MultiplyStateByCoefficient(s.y1, c.a1));
+        acc.Add(MultiplyStateByCoefficient(s.y2, c.a2));
+        bool lost = false;
+        const std::int64_t y = ShiftLeftWrapping(acc.Value(), toState, lost);
+        wraps += acc.Wrapped() || lost;
+        s.x2 = s.x1;
+        s.x1 = v;
+        s.y2 = s.y1;
+        s.y1 = y;
+        // The output is the state truncated to 1.31: its high word, the low 32 bits discarded.
+        return static_cast<std::int32_t>(y >> 32);
+    });
     return wraps;
 }
 

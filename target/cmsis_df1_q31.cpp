@@ -3,6 +3,7 @@
 // https://arm-software.github.io/CMSIS-DSP/latest/group__BiquadCascadeDF1.html
 #include "target/cmsis_df1_q31.h"
 
+#include "target/cascade_run.h"
 #include "target/wrapping.h"
 
 namespace sonteva::target {
@@ -13,31 +14,33 @@ std::int64_t RunCmsisDf1Q31(const CmsisFixedCascade& cascade, std::vector<std::i
     // 2.62 to 1.31 drops 31 bits, postShift of them are kept.
     const int shift = 31 - cascade.postShift;
     std::int64_t wraps = 0;
-    for (const CmsisFixedStage& c : cascade.stages) {
-        // State per stage {x[n-1], x[n-2], y[n-1], y[n-2]}, all Q1.31.
+    // State per stage {x[n-1], x[n-2], y[n-1], y[n-2]}, all Q1.31.
+    struct State {
         std::int64_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        for (std::int32_t& v : samples) {
-            // "The accumulator has a 2.62 format and maintains full precision of the
-            // intermediate multiplication results but provides only a single guard bit. Thus,
-            // if the accumulator result overflows it wraps around rather than clip."
-            WrappingSum acc;
-            acc.Add(std::int64_t{c.b0} * v);
-            acc.Add(c.b1 * x1);
-            acc.Add(c.b2 * x2);
-            acc.Add(c.a1 * y1);
-            acc.Add(c.a2 * y2);
-            // Truncation: the low bits are discarded (towards minus infinity); the cast to
-            // 32 bits keeps the low word, so an output beyond Q1.31 wraps too.
-            const std::int64_t wide = acc.Value() >> shift;
-            const std::int32_t y = LowWord(wide);
-            wraps += acc.Wrapped() || wide != y;
-            x2 = x1;
-            x1 = v;
-            y2 = y1;
-            y1 = y;
-            v = y;
-        }
-    }
+    };
+    RunCascade<State>(cascade.stages.data(), cascade.stages.size(), samples.data(), samples.size(),
+                      [shift, &wraps](std::size_t, const CmsisFixedStage& c, State& s,
+                                      std::int32_t v) {
+        // "The accumulator has a 2.62 format and maintains full precision of the intermediate
+        // multiplication results but provides only a single guard bit. Thus, if the
+        // accumulator result overflows it wraps around rather than clip."
+        WrappingSum acc;
+        acc.Add(std::int64_t{c.b0} * v);
+        acc.Add(c.b1 * s.x1);
+        acc.Add(c.b2 * s.x2);
+        acc.Add(c.a1 * s.y1);
+        acc.Add(c.a2 * s.y2);
+        // Truncation: the low bits are discarded (towards minus infinity); the cast to 32 bits
+        // keeps the low word, so an output beyond Q1.31 wraps too.
+        const std::int64_t wide = acc.Value() >> shift;
+        const std::int32_t y = LowWord(wide);
+        wraps += acc.Wrapped() || wide != y;
+        s.x2 = s.x1;
+        s.x1 = v;
+        s.y2 = s.y1;
+        s.y1 = y;
+        return y;
+    });
     return wraps;
 }
 

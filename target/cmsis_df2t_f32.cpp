@@ -5,23 +5,25 @@
 // its own; a fused multiply-add would round once.
 #include "target/cmsis_df2t_f32.h"
 
+#include "target/cascade_run.h"
+
 namespace sonteva::target {
 
 void RunCmsisDf2TF32(const std::vector<CmsisF32Stage>& stages, std::vector<float>& samples) {
-    for (const CmsisF32Stage& c : stages) {
-        // "Each Biquad stage has 2 state variables d1 and d2."
+    // "Each Biquad stage has 2 state variables d1 and d2."
+    struct State {
         float d1 = 0, d2 = 0;
-        for (float& v : samples) {
-            // y[n] = b0 * x[n] + d1
-            // d1 = b1 * x[n] + a1 * y[n] + d2
-            // d2 = b2 * x[n] + a2 * y[n]
-            const float x = v;
-            const float y = c.b0 * x + d1;
-            d1 = c.b1 * x + c.a1 * y + d2;
-            d2 = c.b2 * x + c.a2 * y;
-            v = y;
-        }
-    }
+    };
+    RunCascade<State>(stages.data(), stages.size(), samples.data(), samples.size(),
+                      [](std::size_t, const CmsisF32Stage& c, State& s, float x) {
+        // y[n] = b0 * x[n] + d1
+        // d1 = b1 * x[n] + a1 * y[n] + d2
+        // d2 = b2 * x[n] + a2 * y[n]
+        const float y = c.b0 * x + s.d1;
+        s.d1 = c.b1 * x + c.a1 * y + s.d2;
+        s.d2 = c.b2 * x + c.a2 * y;
+        return y;
+    });
 }
 
 }  // namespace sonteva::target

@@ -151,16 +151,9 @@ std::vector<double> PartialPeakGains(const std::vector<Biquad>& stages, double& 
 }
 
 std::vector<double> PartialL1Norms(const std::vector<Biquad>& stages) {
-    std::vector<double> norms;
     std::vector<double> h(kNormSamples, 0.0);
     h[0] = 1;
-    for (const Biquad& stage : stages) {
-        RunDouble({stage}, h);
-        double sum = 0;
-        for (double v : h) sum += std::abs(v);
-        norms.push_back(sum);
-    }
-    return norms;
+    return RunDoubleSummingMagnitudes(stages, h);
 }
 
 std::vector<double> NodeScales(const std::vector<double>& partialGains) {
