@@ -10,12 +10,20 @@ namespace sonteva::target {
 class WrappingSum {
 public:
     void Add(std::int64_t term) {
+#if defined(__GNUC__) || defined(__clang__)
+        // The processor's own overflow flag: the same answer as the sign test below.
+        std::int64_t sum;
+        wrapped_ |= __builtin_add_overflow(static_cast<std::int64_t>(sum_), term, &sum);
+        sum_ = static_cast<std::uint64_t>(sum);
+#else
         const std::uint64_t before = sum_;
         sum_ = before + static_cast<std::uint64_t>(term);
         // Signed overflow: both operands of one sign, the result of the other.
         const std::uint64_t signs = (before ^ sum_) & (static_cast<std::uint64_t>(term) ^ sum_);
         wrapped_ = wrapped_ || (signs >> 63) != 0;
+#endif
     }
+
     std::int64_t Value() const { return static_cast<std::int64_t>(sum_); }
     bool Wrapped() const { return wrapped_; }
 
