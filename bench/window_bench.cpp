@@ -74,9 +74,14 @@ BENCHMARK(BM_TypedCornerToRepaintedPlot)->Unit(benchmark::kMillisecond)->Repetit
 
 // The parts of that event.
 
+// The redraw and the pixels of the plot shown (those of the hidden plots are set when shown).
 void BM_FullRedrawOfTheWindow(benchmark::State& state) {
     auto w = ShownWindow();
-    for (auto _ : state) w->pbFrequResp_Click();
+    auto* plot = Get<QtPlotSurface>(*w, "pbFrequResp");
+    for (auto _ : state) {
+        w->pbFrequResp_Click();
+        benchmark::DoNotOptimize(plot->Image().constBits());
+    }
 }
 BENCHMARK(BM_FullRedrawOfTheWindow)->Unit(benchmark::kMicrosecond);
 
