@@ -1,5 +1,7 @@
 #include "target/biquad.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "target/cascade_run.h"
@@ -59,16 +61,24 @@ void RunDouble(const std::vector<Biquad>& stages, std::vector<double>& samples) 
                          });
 }
 
-std::vector<double> RunDoubleSummingMagnitudes(const std::vector<Biquad>& stages,
-                                               std::vector<double>& samples) {
+std::vector<double> ImpulseResponseMagnitudeSums(const std::vector<Biquad>& stages,
+                                                 std::size_t n) {
     std::vector<double> sums(stages.size(), 0.0);
+    std::vector<Df1State> states(stages.size());
     double* const sum = sums.data();
-    RunCascade<Df1State>(stages.data(), stages.size(), samples.data(), samples.size(),
-                         [sum](std::size_t k, const Biquad& st, Df1State& s, double v) {
-                             const double y = Df1Step(st, s, v);
-                             sum[k] += std::abs(y);
-                             return y;
-                         });
+    const auto step = [sum](std::size_t k, const Biquad& st, Df1State& s, double v) {
+        const double y = Df1Step(st, s, v);
+        sum[k] += std::abs(y);
+        return y;
+    };
+    // A block at a time: the impulse and its response need no buffer of their whole length.
+    std::array<double, 1024> block;
+    for (std::size_t done = 0; done < n; done += block.size()) {
+        const std::size_t m = std::min(block.size(), n - done);
+        std::fill(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(m), 0.0);
+        if (done == 0) block[0] = 1;
+        RunCascadeFrom(stages.data(), states.data(), stages.size(), block.data(), m, step);
+    }
     return sums;
 }
 

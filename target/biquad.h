@@ -32,9 +32,9 @@ inline double SquaredCascadeAmplitude(const std::vector<Biquad>& stages, double 
 // The stages in double, direct form I, from rest, on `samples` in place: the reference run.
 void RunDouble(const std::vector<Biquad>& stages, std::vector<double>& samples);
 
-// As RunDouble, and for each k the sum of |output| of stages 1..k over all samples, in sample
-// order: the sums a run of each partial cascade and a sum over its output give.
-std::vector<double> RunDoubleSummingMagnitudes(const std::vector<Biquad>& stages,
-                                               std::vector<double>& samples);
+// The impulse response of the stages from rest over n samples: for each k the sum of |output| of
+// stages 1..k, in sample order (the l1 norms of the partial cascades, truncated at n).
+std::vector<double> ImpulseResponseMagnitudeSums(const std::vector<Biquad>& stages,
+                                                 std::size_t n);
 
 }  // namespace sonteva::target

@@ -13,44 +13,57 @@
 #include <array>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace sonteva::target {
 
 namespace cascade_detail {
 
+// A group's states live in registers while it runs a block, and are kept between blocks.
 template <class Coefficients, class State, class Sample, class Step, std::size_t... K>
-void RunGroup(const Coefficients* first, std::size_t firstIndex, Sample* samples, std::size_t n,
-              Step& step, std::index_sequence<K...>) {
+void RunGroup(const Coefficients* first, State* kept, std::size_t firstIndex, Sample* samples,
+              std::size_t n, Step& step, std::index_sequence<K...>) {
     const std::array<Coefficients, sizeof...(K)> c{first[K]...};
-    std::array<State, sizeof...(K)> state{};
+    std::array<State, sizeof...(K)> state{kept[K]...};
     for (std::size_t i = 0; i < n; ++i) {
         Sample v = samples[i];
         ((v = step(firstIndex + K, c[K], state[K], v)), ...);
         samples[i] = v;
     }
+    ((kept[K] = state[K]), ...);
 }
 
 }  // namespace cascade_detail
 
 inline constexpr std::size_t kStagesSideBySide = 5;
 
-// Runs `stages[0..count)` over `samples[0..n)` in place, from rest. `step(k, c, state, x)` is
-// one sample x through stage k with coefficients c and state (value-initialised at rest); it
+// Runs `stages[0..count)` over `samples[0..n)` in place, each stage from its state in
+// `states[0..count)`, which it leaves as the block leaves it: a long signal can run a block at a
+// time. `step(k, c, state, x)` is one sample x through stage k with coefficients c and state; it
 // returns the stage's output.
+template <class State, class Coefficients, class Sample, class Step>
+void RunCascadeFrom(const Coefficients* stages, State* states, std::size_t count, Sample* samples,
+                    std::size_t n, Step step) {
+    using cascade_detail::RunGroup;
+    for (std::size_t first = 0; first < count; first += kStagesSideBySide) {
+        const Coefficients* c = stages + first;
+        State* s = states + first;
+        switch (std::min(count - first, kStagesSideBySide)) {
+            case 1: RunGroup(c, s, first, samples, n, step, std::make_index_sequence<1>()); break;
+            case 2: RunGroup(c, s, first, samples, n, step, std::make_index_sequence<2>()); break;
+            case 3: RunGroup(c, s, first, samples, n, step, std::make_index_sequence<3>()); break;
+            case 4: RunGroup(c, s, first, samples, n, step, std::make_index_sequence<4>()); break;
+            default: RunGroup(c, s, first, samples, n, step, std::make_index_sequence<5>()); break;
+        }
+    }
+}
+
+// The same from rest (every State value-initialised).
 template <class State, class Coefficients, class Sample, class Step>
 void RunCascade(const Coefficients* stages, std::size_t count, Sample* samples, std::size_t n,
                 Step step) {
-    using cascade_detail::RunGroup;
-    for (std::size_t first = 0; first < count; first += kStagesSideBySide) {
-        const Coefficients* group = stages + first;
-        switch (std::min(count - first, kStagesSideBySide)) {
-            case 1: RunGroup<Coefficients, State>(group, first, samples, n, step, std::make_index_sequence<1>()); break;
-            case 2: RunGroup<Coefficients, State>(group, first, samples, n, step, std::make_index_sequence<2>()); break;
-            case 3: RunGroup<Coefficients, State>(group, first, samples, n, step, std::make_index_sequence<3>()); break;
-            case 4: RunGroup<Coefficients, State>(group, first, samples, n, step, std::make_index_sequence<4>()); break;
-            default: RunGroup<Coefficients, State>(group, first, samples, n, step, std::make_index_sequence<5>()); break;
-        }
-    }
+    std::vector<State> states(count);
+    RunCascadeFrom(stages, states.data(), count, samples, n, step);
 }
 
 }  // namespace sonteva::target

@@ -151,9 +151,7 @@ std::vector<double> PartialPeakGains(const std::vector<Biquad>& stages, double& 
 }
 
 std::vector<double> PartialL1Norms(const std::vector<Biquad>& stages) {
-    std::vector<double> h(kNormSamples, 0.0);
-    h[0] = 1;
-    return RunDoubleSummingMagnitudes(stages, h);
+    return ImpulseResponseMagnitudeSums(stages, kNormSamples);
 }
 
 std::vector<double> NodeScales(const std::vector<double>& partialGains) {
