@@ -85,22 +85,33 @@ struct Pixels {
     long height;
 };
 
+// floor(v) for a v the clip has brought within a pixel of the image, without a call into libm.
+inline long Floor(double v) {
+    const auto whole = static_cast<long>(v);  // towards zero
+    return v < static_cast<double>(whole) ? whole - 1 : whole;
+}
+
 // Draws the segment between device-pixel coordinates (ax, ay) and (bx, by) onto the image,
 // `t` device pixels thick; false when nothing of it lies on the image.
 bool DrawOn(const Pixels& image, long t, double ax, double ay, double bx, double by, Rgb colour) {
     const double w = static_cast<double>(image.width);
     const double h = static_cast<double>(image.height);
     if (!ClipSegment(ax, ay, bx, by, -1, -1, w + 1, h + 1)) return false;
-    long cx = static_cast<long>(std::floor(ax));
-    long cy = static_cast<long>(std::floor(ay));
-    const long ex = static_cast<long>(std::floor(bx));
-    const long ey = static_cast<long>(std::floor(by));
+    long cx = Floor(ax);
+    long cy = Floor(ay);
+    const long ex = Floor(bx);
+    const long ey = Floor(by);
     const std::uint32_t argb = Argb(colour);
     uchar* const bits = image.bits;
     const qsizetype stride = image.stride;
     const long width = image.width;
     const long height = image.height;
     const auto plot = [&](long px, long py) {
+        if (t == 1) {  // the screen's own pixels: one pixel, if on the image
+            if (px >= 0 && px < width && py >= 0 && py < height)
+                reinterpret_cast<std::uint32_t*>(bits + py * stride)[px] = argb;
+            return;
+        }
         for (long y = std::max(py, 0L); y < std::min(py + t, height); ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(bits + y * stride);
             for (long x = std::max(px, 0L); x < std::min(px + t, width); ++x) row[x] = argb;
