@@ -204,6 +204,8 @@ public:
         Scaled scaled;
         std::vector<target::Biquad> biquads;
         std::optional<target::ReferenceRun> noise, sine, burst;
+        // A target was measured on the signal without keeping its run.
+        bool noiseMeasured = false, sineMeasured = false, burstMeasured = false;
         std::optional<double> worstCaseGain;
     };
 
@@ -242,8 +244,17 @@ public:
         Measured& x = Of(f, h);
         if (!x.snrDb) {
             Prepared& p = Stages(h);
-            if (!p.noise) p.noise = target::NoiseReference(p.biquads);
-            x.snrDb = target::MeasureSnr(x.cascade, *p.noise);
+            // The first target measured on a signal runs beside the double run a block at a
+            // time, with nothing kept; a second one on the same stages keeps the double run for
+            // every one after it. An export measures one target: its check holds no buffer of
+            // a whole signal. The same for the sine and the burst below.
+            if (!p.noise && !p.noiseMeasured) {
+                x.snrDb = target::MeasureSnrOnNoise(x.cascade, p.biquads);
+                p.noiseMeasured = true;
+            } else {
+                if (!p.noise) p.noise = target::NoiseReference(p.biquads);
+                x.snrDb = target::MeasureSnr(x.cascade, *p.noise);
+            }
         }
         return *x.snrDb;
     }
@@ -252,9 +263,15 @@ public:
         Measured& x = Of(f, h);
         if (!x.sine) {
             Prepared& p = Stages(h);
-            if (!p.sine) p.sine = target::SineReference(p.biquads, p.scaled.peakNu);
             std::pair<std::int64_t, double> result;
-            target::MeasureHeadroom(x.cascade, *p.sine, result.first, result.second);
+            if (!p.sine && !p.sineMeasured) {
+                target::MeasureHeadroomOnSine(x.cascade, p.scaled.peakNu, result.first,
+                                              result.second);
+                p.sineMeasured = true;
+            } else {
+                if (!p.sine) p.sine = target::SineReference(p.biquads, p.scaled.peakNu);
+                target::MeasureHeadroom(x.cascade, *p.sine, result.first, result.second);
+            }
             x.sine = result;
         }
         return *x.sine;
@@ -264,8 +281,13 @@ public:
         Measured& x = Of(f, h);
         if (!x.residueDbfs) {
             Prepared& p = Stages(h);
-            if (!p.burst) p.burst = target::BurstReference(p.biquads);
-            x.residueDbfs = target::MeasureResidue(x.cascade, *p.burst);
+            if (!p.burst && !p.burstMeasured) {
+                x.residueDbfs = target::MeasureResidueOnBurst(x.cascade, p.biquads);
+                p.burstMeasured = true;
+            } else {
+                if (!p.burst) p.burst = target::BurstReference(p.biquads);
+                x.residueDbfs = target::MeasureResidue(x.cascade, *p.burst);
+            }
         }
         return *x.residueDbfs;
     }

@@ -38,10 +38,6 @@ double SquaredCascadeAmplitude(const Biquad* first, const Biquad* last, double p
 
 namespace {
 
-struct Df1State {
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-};
-
 // One sample through one stage, direct form I.
 inline double Df1Step(const Biquad& st, Df1State& s, double v) {
     const double y = st.b0 * v + st.b1 * s.x1 + st.b2 * s.x2 - st.a1 * s.y1 - st.a2 * s.y2;
@@ -54,11 +50,17 @@ inline double Df1Step(const Biquad& st, Df1State& s, double v) {
 
 }  // namespace
 
+void RunDoubleFrom(const std::vector<Biquad>& stages, Df1State* states, double* samples,
+               std::size_t n) {
+    RunCascadeFrom(stages.data(), states, stages.size(), samples, n,
+                   [](std::size_t, const Biquad& st, Df1State& s, double v) {
+                       return Df1Step(st, s, v);
+                   });
+}
+
 void RunDouble(const std::vector<Biquad>& stages, std::vector<double>& samples) {
-    RunCascade<Df1State>(stages.data(), stages.size(), samples.data(), samples.size(),
-                         [](std::size_t, const Biquad& st, Df1State& s, double v) {
-                             return Df1Step(st, s, v);
-                         });
+    std::vector<Df1State> rest(stages.size());
+    RunDoubleFrom(stages, rest.data(), samples.data(), samples.size());
 }
 
 std::vector<double> ImpulseResponseMagnitudeSums(const std::vector<Biquad>& stages,

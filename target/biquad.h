@@ -32,6 +32,16 @@ inline double SquaredCascadeAmplitude(const std::vector<Biquad>& stages, double 
 // The stages in double, direct form I, from rest, on `samples` in place: the reference run.
 void RunDouble(const std::vector<Biquad>& stages, std::vector<double>& samples);
 
+// What a stage keeps between samples (and between blocks of a long run), from rest at 0.
+struct Df1State {
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+
+// The same on samples[0..n), each stage from its state in states[0..stages), which it leaves as
+// the block leaves it for the next block.
+void RunDoubleFrom(const std::vector<Biquad>& stages, Df1State* states, double* samples,
+               std::size_t n);
+
 // The impulse response of the stages from rest over n samples: for each k the sum of |output| of
 // stages 1..k, in sample order (the l1 norms of the partial cascades, truncated at n).
 std::vector<double> ImpulseResponseMagnitudeSums(const std::vector<Biquad>& stages,

@@ -6,14 +6,13 @@
 // changes is the order in time: the recursions of different stages do not depend on each
 // other, and run side by side in the processor instead of one after the other. Groups of up to
 // five stages keep their states in registers; a longer cascade (an imported one) runs group
-// after group.
+// after group. The states are the caller's, so a long signal can run a block at a time.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <utility>
-#include <vector>
 
 namespace sonteva::target {
 
@@ -56,14 +55,6 @@ void RunCascadeFrom(const Coefficients* stages, State* states, std::size_t count
             default: RunGroup(c, s, first, samples, n, step, std::make_index_sequence<5>()); break;
         }
     }
-}
-
-// The same from rest (every State value-initialised).
-template <class State, class Coefficients, class Sample, class Step>
-void RunCascade(const Coefficients* stages, std::size_t count, Sample* samples, std::size_t n,
-                Step step) {
-    std::vector<State> states(count);
-    RunCascadeFrom(stages, states.data(), count, samples, n, step);
 }
 
 }  // namespace sonteva::target

@@ -17,8 +17,8 @@ std::int64_t MultiplyStateByCoefficient(std::int64_t y, std::int32_t a) {
     return hi * a + ((lo * a) >> 32);
 }
 
-std::int64_t RunCmsisDf1_32x64Q31(const CmsisFixedCascade& cascade,
-                                  std::vector<std::int32_t>& samples) {
+std::int64_t RunCmsisDf1_32x64Q31From(const CmsisFixedCascade& cascade, FixedDf1State* states,
+                                  std::int32_t* samples, std::size_t n) {
     // "The filter coefficients are in 1.31 format and the state variables are in 1.63 format":
     // the 2.62 accumulator becomes a 1.63 state by a left shift of one bit, and postShift more
     // to undo the coefficients' scaling.
@@ -26,12 +26,9 @@ std::int64_t RunCmsisDf1_32x64Q31(const CmsisFixedCascade& cascade,
     std::int64_t wraps = 0;
     // "Each Biquad stage has 4 state variables x[n-1], x[n-2], y[n-1], and y[n-2]": the inputs
     // are Q1.31 samples, the outputs kept in 1.63.
-    struct State {
-        std::int64_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    };
-    RunCascade<State>(cascade.stages.data(), cascade.stages.size(), samples.data(), samples.size(),
-                      [toState, &wraps](std::size_t, const CmsisFixedStage& c, State& s,
-                                        std::int32_t v) {
+    RunCascadeFrom(cascade.stages.data(), states, cascade.stages.size(), samples, n,
+                   [toState, &wraps](std::size_t, const CmsisFixedStage& c, FixedDf1State& s,
+                                     std::int32_t v) {
         // A 64-bit accumulator of 2.62 products with a single guard bit: it wraps around rather
         // than clip, as in arm_biquad_cascade_df1_q31.
         WrappingSum acc;
@@ -51,6 +48,12 @@ std::int64_t RunCmsisDf1_32x64Q31(const CmsisFixedCascade& cascade,
         return static_cast<std::int32_t>(y >> 32);
     });
     return wraps;
+}
+
+std::int64_t RunCmsisDf1_32x64Q31(const CmsisFixedCascade& cascade,
+                                  std::vector<std::int32_t>& samples) {
+    std::vector<FixedDf1State> rest(cascade.stages.size());
+    return RunCmsisDf1_32x64Q31From(cascade, rest.data(), samples.data(), samples.size());
 }
 
 }  // namespace sonteva::target

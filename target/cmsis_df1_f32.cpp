@@ -9,13 +9,11 @@
 
 namespace sonteva::target {
 
-void RunCmsisDf1F32(const std::vector<CmsisF32Stage>& stages, std::vector<float>& samples) {
+void RunCmsisDf1F32From(const std::vector<CmsisF32Stage>& stages, FloatDf1State* states,
+                    float* samples, std::size_t n) {
     // "Each Biquad stage has 4 state variables x[n-1], x[n-2], y[n-1], and y[n-2]".
-    struct State {
-        float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    };
-    RunCascade<State>(stages.data(), stages.size(), samples.data(), samples.size(),
-                      [](std::size_t, const CmsisF32Stage& c, State& s, float v) {
+    RunCascadeFrom(stages.data(), states, stages.size(), samples, n,
+                   [](std::size_t, const CmsisF32Stage& c, FloatDf1State& s, float v) {
         // "y[n] = b0 * x[n] + b1 * x[n-1] + b2 * x[n-2] + a1 * y[n-1] + a2 * y[n-2]", summed
         // from the left in float.
         const float y = c.b0 * v + c.b1 * s.x1 + c.b2 * s.x2 + c.a1 * s.y1 + c.a2 * s.y2;
@@ -25,6 +23,11 @@ void RunCmsisDf1F32(const std::vector<CmsisF32Stage>& stages, std::vector<float>
         s.y1 = y;
         return y;
     });
+}
+
+void RunCmsisDf1F32(const std::vector<CmsisF32Stage>& stages, std::vector<float>& samples) {
+    std::vector<FloatDf1State> rest(stages.size());
+    RunCmsisDf1F32From(stages, rest.data(), samples.data(), samples.size());
 }
 
 }  // namespace sonteva::target

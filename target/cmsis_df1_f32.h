@@ -1,6 +1,7 @@
 // arm_biquad_cascade_df1_f32, bit-true: float32 with every operation rounded.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "target/cmsis_stages.h"
@@ -9,5 +10,9 @@ namespace sonteva::target {
 
 // Runs the cascade from rest on the samples in place.
 void RunCmsisDf1F32(const std::vector<CmsisF32Stage>& stages, std::vector<float>& samples);
+// The same on samples[0..n), each stage from its state in states[0..stages), which it leaves as
+// the block leaves it for the next block.
+void RunCmsisDf1F32From(const std::vector<CmsisF32Stage>& stages, FloatDf1State* states,
+                    float* samples, std::size_t n);
 
 }  // namespace sonteva::target

@@ -7,19 +7,17 @@
 
 namespace sonteva::target {
 
-std::int64_t RunCmsisDf1Q15(const CmsisFixedCascade& cascade, std::vector<std::int32_t>& samples) {
+std::int64_t RunCmsisDf1Q15From(const CmsisFixedCascade& cascade, FixedDf1State* states,
+                            std::int32_t* samples, std::size_t n) {
     // "postShift ... shifted by postShift bits to truncate the result to 1.15 format by
     // discarding the low 16 bits": the 2.30 sum keeps 15 - postShift bits fewer.
     const int shift = 15 - cascade.postShift;
     std::int64_t saturations = 0;
     // The documented cascade feeds the output of one stage to the next; each stage keeps
     // {x[n-1], x[n-2], y[n-1], y[n-2]} in Q1.15.
-    struct State {
-        std::int64_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    };
-    RunCascade<State>(cascade.stages.data(), cascade.stages.size(), samples.data(), samples.size(),
-                      [shift, &saturations](std::size_t, const CmsisFixedStage& c, State& s,
-                                            std::int32_t v) {
+    RunCascadeFrom(cascade.stages.data(), states, cascade.stages.size(), samples, n,
+                   [shift, &saturations](std::size_t, const CmsisFixedStage& c,
+                                         FixedDf1State& s, std::int32_t v) {
         // "Both coefficients and state variables are represented in 1.15 format and
         // multiplications yield a 2.30 result. The 2.30 intermediate results are accumulated in
         // a 64-bit accumulator in 34.30 format": no overflow can occur in the sum.
@@ -42,6 +40,11 @@ std::int64_t RunCmsisDf1Q15(const CmsisFixedCascade& cascade, std::vector<std::i
         return static_cast<std::int32_t>(y);
     });
     return saturations;
+}
+
+std::int64_t RunCmsisDf1Q15(const CmsisFixedCascade& cascade, std::vector<std::int32_t>& samples) {
+    std::vector<FixedDf1State> rest(cascade.stages.size());
+    return RunCmsisDf1Q15From(cascade, rest.data(), samples.data(), samples.size());
 }
 
 }  // namespace sonteva::target

@@ -8,19 +8,17 @@
 
 namespace sonteva::target {
 
-std::int64_t RunCmsisDf1Q31(const CmsisFixedCascade& cascade, std::vector<std::int32_t>& samples) {
+std::int64_t RunCmsisDf1Q31From(const CmsisFixedCascade& cascade, FixedDf1State* states,
+                            std::int32_t* samples, std::size_t n) {
     // "After all 5 multiply-accumulates are performed, the 2.62 accumulator is shifted by
     // postShift bits and the result truncated to 1.31 format by discarding the low 32 bits":
     // 2.62 to 1.31 drops 31 bits, postShift of them are kept.
     const int shift = 31 - cascade.postShift;
     std::int64_t wraps = 0;
     // State per stage {x[n-1], x[n-2], y[n-1], y[n-2]}, all Q1.31.
-    struct State {
-        std::int64_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    };
-    RunCascade<State>(cascade.stages.data(), cascade.stages.size(), samples.data(), samples.size(),
-                      [shift, &wraps](std::size_t, const CmsisFixedStage& c, State& s,
-                                      std::int32_t v) {
+    RunCascadeFrom(cascade.stages.data(), states, cascade.stages.size(), samples, n,
+                   [shift, &wraps](std::size_t, const CmsisFixedStage& c, FixedDf1State& s,
+                                   std::int32_t v) {
         // "The accumulator has a 2.62 format and maintains full precision of the intermediate
         // multiplication results but provides only a single guard bit. Thus, if the
         // accumulator result overflows it wraps around rather than clip."
@@ -42,6 +40,11 @@ std::int64_t RunCmsisDf1Q31(const CmsisFixedCascade& cascade, std::vector<std::i
         return y;
     });
     return wraps;
+}
+
+std::int64_t RunCmsisDf1Q31(const CmsisFixedCascade& cascade, std::vector<std::int32_t>& samples) {
+    std::vector<FixedDf1State> rest(cascade.stages.size());
+    return RunCmsisDf1Q31From(cascade, rest.data(), samples.data(), samples.size());
 }
 
 }  // namespace sonteva::target

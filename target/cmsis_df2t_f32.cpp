@@ -9,13 +9,11 @@
 
 namespace sonteva::target {
 
-void RunCmsisDf2TF32(const std::vector<CmsisF32Stage>& stages, std::vector<float>& samples) {
+void RunCmsisDf2TF32From(const std::vector<CmsisF32Stage>& stages, FloatDf2TState* states,
+                     float* samples, std::size_t n) {
     // "Each Biquad stage has 2 state variables d1 and d2."
-    struct State {
-        float d1 = 0, d2 = 0;
-    };
-    RunCascade<State>(stages.data(), stages.size(), samples.data(), samples.size(),
-                      [](std::size_t, const CmsisF32Stage& c, State& s, float x) {
+    RunCascadeFrom(stages.data(), states, stages.size(), samples, n,
+                   [](std::size_t, const CmsisF32Stage& c, FloatDf2TState& s, float x) {
         // y[n] = b0 * x[n] + d1
         // d1 = b1 * x[n] + a1 * y[n] + d2
         // d2 = b2 * x[n] + a2 * y[n]
@@ -24,6 +22,11 @@ void RunCmsisDf2TF32(const std::vector<CmsisF32Stage>& stages, std::vector<float
         s.d2 = c.b2 * x + c.a2 * y;
         return y;
     });
+}
+
+void RunCmsisDf2TF32(const std::vector<CmsisF32Stage>& stages, std::vector<float>& samples) {
+    std::vector<FloatDf2TState> rest(stages.size());
+    RunCmsisDf2TF32From(stages, rest.data(), samples.data(), samples.size());
 }
 
 }  // namespace sonteva::target

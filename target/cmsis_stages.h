@@ -27,6 +27,19 @@ struct CmsisFixedStage {
     std::int32_t a2 = 0;
 };
 
+// What each stage keeps between samples (and between blocks of a long run), from rest at 0:
+// {x[n-1], x[n-2], y[n-1], y[n-2]} of the direct form I cascades, in their own formats (Q1.31,
+// Q1.15 or 1.63 as whole multiples, or float), and {d1, d2} of the transposed direct form II.
+struct FixedDf1State {
+    std::int64_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+struct FloatDf1State {
+    float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+struct FloatDf2TState {
+    float d1 = 0, d2 = 0;
+};
+
 struct CmsisFixedCascade {
     std::vector<CmsisFixedStage> stages;
     int postShift = 0;  // 0..fractionBits

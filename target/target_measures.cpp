@@ -25,9 +25,34 @@ private:
     std::uint64_t state_;
 };
 
+// The noise one value after another: UniformNoise(n, seed) is the first n values.
+class NoiseSource {
+public:
+    explicit NoiseSource(std::uint64_t seed) : random_(seed) {}
+
+    double Next() {
+        const auto k = static_cast<double>((random_.Next() >> 11) % kLevels);
+        return k / 32768 - kNoisePeak;
+    }
+
+private:
+    // Multiples of 2^-15 from -0.5 to 0.5.
+    static constexpr auto kLevels = static_cast<std::uint64_t>(2 * kNoisePeak * 32768 + 1);
+    SplitMix64 random_;
+};
+
 double OnQ15Grid(double v) {
     const double steps = std::min(std::round(v * 32768), 32767.0);
     return std::max(steps, -32768.0) / 32768;
+}
+
+// Sample n of FullScaleSine(nu).
+double SineSample(double nu, int n) {
+    // The phase from the fractional part of nu n keeps its precision over the whole run.
+    const double turns = nu * n - std::floor(nu * n);
+    double fade = 1;
+    if (n < kSineFadeInSamples) fade = 0.5 - 0.5 * std::cos(kTwoPi * 0.5 * n / kSineFadeInSamples);
+    return OnQ15Grid(kSineAmplitude * fade * std::cos(kTwoPi * turns));
 }
 
 // Points of the search for the peak gain: 0, then log-spaced from 1e-5 to 0.5 (f / fs).
@@ -64,28 +89,17 @@ double RefinePeak(const Biquad* first, const Biquad* last, double lo, double hi,
 }  // namespace
 
 std::vector<double> UniformNoise(int n, std::uint64_t seed) {
-    SplitMix64 random(seed);
+    NoiseSource source(seed);
     std::vector<double> out;
     out.reserve(static_cast<std::size_t>(std::max(n, 0)));
-    const auto levels = static_cast<std::uint64_t>(2 * kNoisePeak * 32768 + 1);  // -0.5..0.5
-    for (int i = 0; i < n; ++i) {
-        const auto k = static_cast<double>((random.Next() >> 11) % levels);
-        out.push_back(k / 32768 - kNoisePeak);
-    }
+    for (int i = 0; i < n; ++i) out.push_back(source.Next());
     return out;
 }
 
 std::vector<double> FullScaleSine(double nu) {
     std::vector<double> out;
     out.reserve(kSineSamples);
-    for (int n = 0; n < kSineSamples; ++n) {
-        // The phase from the fractional part of nu n keeps its precision over the whole run.
-        const double turns = nu * n - std::floor(nu * n);
-        double fade = 1;
-        if (n < kSineFadeInSamples) fade =
-                0.5 - 0.5 * std::cos(kTwoPi * 0.5 * n / kSineFadeInSamples);
-        out.push_back(OnQ15Grid(kSineAmplitude * fade * std::cos(kTwoPi * turns)));
-    }
+    for (int n = 0; n < kSineSamples; ++n) out.push_back(SineSample(nu, n));
     return out;
 }
 
@@ -199,7 +213,7 @@ const std::shared_ptr<const std::vector<double>>& Noise() {
 
 const std::shared_ptr<const std::vector<double>>& Burst() {
     static const auto burst = [] {
-        std::vector<double> b(Noise()->begin(), Noise()->begin() + kBurstSamples);
+        std::vector<double> b = UniformNoise(kBurstSamples, kNoiseSeed);  // the noise's start
         b.resize(kBurstSamples + kSilenceSamples, 0.0);
         return std::make_shared<const std::vector<double>>(std::move(b));
     }();
@@ -244,47 +258,128 @@ TargetSamples& RunOf(const TargetCascade& cascade, const std::vector<double>& in
     return samples;
 }
 
+// What each measurement gathers from the outputs, in sample order: the double run's (exact)
+// and the target's (v).
+
+struct SnrSums {
+    double signal = 0, error = 0;
+
+    void Add(double exact, double v) {
+        const double d = v - exact;
+        signal += exact * exact;
+        error += d * d;
+    }
+    double Db() const {
+        if (!std::isfinite(signal)) return std::nan("");
+        if (!std::isfinite(error)) return kFloorDb;
+        if (error == 0) return -kFloorDb;  // exact, a silent design included
+        if (signal == 0) return kFloorDb;
+        return LimitedDb(10 * std::log10(signal / error));
+    }
+};
+
+struct PeakOutput {
+    double peak = 0;
+
+    void Add(double v) {
+        // A value that is not finite makes the peak so, whatever comes after it.
+        if (!std::isnan(peak) && !(std::abs(v) <= peak)) peak = std::abs(v);
+    }
+};
+
+struct WorstDifference {
+    double worst = 0;
+
+    void Add(double exact, double v) {
+        const double d = std::abs(v - exact);
+        if (!(d <= worst)) worst = d;  // NaN is kept
+    }
+    double Dbfs() const { return std::isnan(worst) ? worst : LimitedDb(20 * std::log10(worst)); }
+};
+
+// A signal of `length` samples, made by next(), through the target a block at a time and, given
+// stages, through their double run beside it: visit(i, exact output or 0, target output) for
+// every sample in order. Returns the target's overflows. Nothing of the length of the signal is
+// kept: the measurement of one target needs no buffer of the whole run.
+template <class Next, class Visit>
+std::int64_t SideBySide(const TargetCascade& cascade, const std::vector<Biquad>* stages,
+                        std::size_t length, Next&& next, Visit&& visit) {
+    constexpr std::size_t kBlock = 4096;
+    std::vector<Df1State> reference(stages != nullptr ? stages->size() : 0);
+    TargetRunner target(cascade);
+    std::vector<double> input(kBlock), exact(kBlock, 0.0);
+    TargetSamples run;
+    std::int64_t overflows = 0;
+    for (std::size_t done = 0; done < length; done += kBlock) {
+        const std::size_t n = std::min(kBlock, length - done);
+        for (std::size_t i = 0; i < n; ++i) input[i] = next();
+        if (stages != nullptr) {
+            std::copy_n(input.begin(), n, exact.begin());
+            RunDoubleFrom(*stages, reference.data(), exact.data(), n);
+        }
+        target.Run(input.data(), n, run);
+        overflows += run.overflows;
+        run.ForEach([&](std::size_t i, double v) { visit(done + i, exact[i], v); });
+    }
+    return overflows;
+}
+
 }  // namespace
 
 double MeasureSnr(const TargetCascade& cascade, const ReferenceRun& noise) {
-    const TargetSamples& run = RunOf(cascade, *noise.input);
-    double signal = 0, error = 0;
+    SnrSums sums;
     const double* exact = noise.output.data();
-    run.ForEach([&](std::size_t i, double v) {
-        const double d = v - exact[i];
-        signal += exact[i] * exact[i];
-        error += d * d;
-    });
-    if (!std::isfinite(signal)) return std::nan("");
-    if (!std::isfinite(error)) return kFloorDb;
-    if (error == 0) return -kFloorDb;  // exact, a silent design included
-    if (signal == 0) return kFloorDb;
-    return LimitedDb(10 * std::log10(signal / error));
+    RunOf(cascade, *noise.input).ForEach([&](std::size_t i, double v) { sums.Add(exact[i], v); });
+    return sums.Db();
 }
 
 void MeasureHeadroom(const TargetCascade& cascade, const ReferenceRun& sine,
                      std::int64_t& overflows, double& peakOutput) {
     const TargetSamples& run = RunOf(cascade, *sine.input);
+    PeakOutput peak;
+    run.ForEach([&](std::size_t, double v) { peak.Add(v); });
     overflows = run.overflows;
-    double peak = 0;
-    run.ForEach([&](std::size_t, double v) {
-        // A value that is not finite makes the peak so, whatever comes after it.
-        if (!std::isnan(peak) && !(std::abs(v) <= peak)) peak = std::abs(v);
-    });
-    peakOutput = peak;
+    peakOutput = peak.peak;
 }
 
 double MeasureResidue(const TargetCascade& cascade, const ReferenceRun& burst) {
-    const TargetSamples& run = RunOf(cascade, *burst.input);
     const std::size_t from = burst.input->size() - kResidueSamples;
-    double worst = 0;
+    WorstDifference worst;
     const double* exact = burst.output.data();
-    run.ForEach([&](std::size_t i, double v) {
-        if (i < from) return;
-        const double d = std::abs(v - exact[i]);
-        if (!(d <= worst)) worst = d;  // NaN is kept
+    RunOf(cascade, *burst.input).ForEach([&](std::size_t i, double v) {
+        if (i >= from) worst.Add(exact[i], v);
     });
-    return std::isnan(worst) ? worst : LimitedDb(20 * std::log10(worst));
+    return worst.Dbfs();
+}
+
+double MeasureSnrOnNoise(const TargetCascade& cascade, const std::vector<Biquad>& stages) {
+    NoiseSource noise(kNoiseSeed);
+    SnrSums sums;
+    SideBySide(cascade, &stages, kNoiseSamples, [&] { return noise.Next(); },
+               [&](std::size_t, double exact, double v) { sums.Add(exact, v); });
+    return sums.Db();
+}
+
+void MeasureHeadroomOnSine(const TargetCascade& cascade, double sineNu, std::int64_t& overflows,
+                           double& peakOutput) {
+    int n = 0;
+    PeakOutput peak;
+    overflows = SideBySide(cascade, nullptr, kSineSamples, [&] { return SineSample(sineNu, n++); },
+                           [&](std::size_t, double, double v) { peak.Add(v); });
+    peakOutput = peak.peak;
+}
+
+double MeasureResidueOnBurst(const TargetCascade& cascade, const std::vector<Biquad>& stages) {
+    NoiseSource noise(kNoiseSeed);
+    int n = 0;
+    const std::size_t from = kBurstSamples + kSilenceSamples - kResidueSamples;
+    WorstDifference worst;
+    SideBySide(cascade, &stages, kBurstSamples + kSilenceSamples,
+               [&] { return n++ < kBurstSamples ? noise.Next() : 0.0; },
+               [&](std::size_t i, double exact, double v) {
+                   if (i >= from) worst.Add(exact, v);
+               });
+    return worst.Dbfs();
 }
 
 TargetMeasures MeasureTarget(const TargetCascade& cascade, const ReferenceRuns& reference) {

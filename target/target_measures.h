@@ -101,6 +101,14 @@ TargetMeasures MeasureTarget(const TargetCascade& cascade, const ReferenceRuns& 
 
 // The parts of MeasureTarget, one signal each: dB; the sine's overflows and peak; dBFS.
 double MeasureSnr(const TargetCascade& cascade, const ReferenceRun& noise);
+
+// The same figures without a ReferenceRun: the signal, the double run and the target's run go
+// side by side a block at a time, and nothing of the signal's length is kept. Cheaper for one
+// target; a reference run pays where several targets are measured on the same stages.
+double MeasureSnrOnNoise(const TargetCascade& cascade, const std::vector<Biquad>& stages);
+void MeasureHeadroomOnSine(const TargetCascade& cascade, double sineNu, std::int64_t& overflows,
+                           double& peakOutput);
+double MeasureResidueOnBurst(const TargetCascade& cascade, const std::vector<Biquad>& stages);
 void MeasureHeadroom(const TargetCascade& cascade, const ReferenceRun& sine,
                      std::int64_t& overflows, double& peakOutput);
 double MeasureResidue(const TargetCascade& cascade, const ReferenceRun& burst);

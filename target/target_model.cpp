@@ -43,32 +43,45 @@ void ToFixed(const double* input, std::size_t n, int bits, std::vector<std::int3
 
 }  // namespace
 
-void RunTargetInto(const TargetCascade& cascade, const double* input, std::size_t n,
-                   TargetSamples& out) {
+TargetRunner::TargetRunner(const TargetCascade& cascade)
+    : cascade_(cascade), fixed_(cascade.fixed.stages.size()), df1_(cascade.floats.size()),
+      df2t_(cascade.floats.size()) {}
+
+void TargetRunner::Run(const double* input, std::size_t n, TargetSamples& out) {
     out.overflows = 0;
-    const int bits = SampleFractionBits(cascade.arithmetic);
+    const int bits = SampleFractionBits(cascade_.arithmetic);
     if (bits == 0) {
         out.step = 0;
         out.fixed.clear();
         out.floats.assign(input, input + n);
-        if (cascade.arithmetic == Arithmetic::Float32Df1) {
-            RunCmsisDf1F32(cascade.floats, out.floats);
+        if (cascade_.arithmetic == Arithmetic::Float32Df1) {
+            RunCmsisDf1F32From(cascade_.floats, df1_.data(), out.floats.data(), n);
         } else {
-            RunCmsisDf2TF32(cascade.floats, out.floats);
+            RunCmsisDf2TF32From(cascade_.floats, df2t_.data(), out.floats.data(), n);
         }
         return;
     }
     out.floats.clear();
     out.step = std::ldexp(1.0, -bits);
     ToFixed(input, n, bits, out.fixed);
-    switch (cascade.arithmetic) {
-        case Arithmetic::Q31Df1: out.overflows = RunCmsisDf1Q31(cascade.fixed, out.fixed); break;
-        case Arithmetic::Q31x64Df1:
-            out.overflows = RunCmsisDf1_32x64Q31(cascade.fixed, out.fixed);
+    std::int32_t* const samples = out.fixed.data();
+    switch (cascade_.arithmetic) {
+        case Arithmetic::Q31Df1:
+            out.overflows = RunCmsisDf1Q31From(cascade_.fixed, fixed_.data(), samples, n);
             break;
-        case Arithmetic::Q15Df1: out.overflows = RunCmsisDf1Q15(cascade.fixed, out.fixed); break;
+        case Arithmetic::Q31x64Df1:
+            out.overflows = RunCmsisDf1_32x64Q31From(cascade_.fixed, fixed_.data(), samples, n);
+            break;
+        case Arithmetic::Q15Df1:
+            out.overflows = RunCmsisDf1Q15From(cascade_.fixed, fixed_.data(), samples, n);
+            break;
         default: break;
     }
+}
+
+void RunTargetInto(const TargetCascade& cascade, const double* input, std::size_t n,
+                   TargetSamples& out) {
+    TargetRunner(cascade).Run(input, n, out);
 }
 
 TargetRun RunTarget(const TargetCascade& cascade, const std::vector<double>& input) {

@@ -62,4 +62,23 @@ struct TargetSamples {
 void RunTargetInto(const TargetCascade& cascade, const double* input, std::size_t n,
                    TargetSamples& out);
 
+// A run of the cascade a block at a time: each block continues from the states the last one
+// left, so a long signal needs buffers of one block only. The outputs are those of one run of
+// the whole signal.
+class TargetRunner {
+public:
+    // The cascade must outlive the runner.
+    explicit TargetRunner(const TargetCascade& cascade);
+
+    // The next n samples of the signal into `out` (its buffers reused); out.overflows counts
+    // this block's.
+    void Run(const double* input, std::size_t n, TargetSamples& out);
+
+private:
+    const TargetCascade& cascade_;
+    std::vector<FixedDf1State> fixed_;
+    std::vector<FloatDf1State> df1_;
+    std::vector<FloatDf2TState> df2t_;
+};
+
 }  // namespace sonteva::target

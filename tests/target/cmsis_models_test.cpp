@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <utility>
 #include <vector>
@@ -219,11 +220,26 @@ RandomStage MakeStage(std::mt19937_64& random) {
     return {g, -2 * g * zr * std::cos(zw), g * zr * zr, 2 * r * std::cos(w), -r * r};
 }
 
+// Runs `run(samples, n)` over x in blocks of uneven lengths, the states carried from one to the
+// next as the model leaves them.
+template <typename T, typename Run>
+void InBlocks(std::vector<T>& x, Run run) {
+    static constexpr std::size_t kLengths[] = {1, 13, 700, 2, 1024};
+    std::size_t done = 0;
+    for (std::size_t b = 0; done < x.size(); ++b) {
+        const std::size_t n = std::min(kLengths[b % std::size(kLengths)], x.size() - done);
+        run(x.data() + done, n);
+        done += n;
+    }
+}
+
+// Up to seven stages: the models run five side by side, then the rest. Each model from rest over
+// the whole signal, and a block at a time with its states carried between blocks.
 TEST(CmsisModels, EveryModelIsTheSlowLoopBitForBit) {
     const std::uint64_t seed = 20261216;
     std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
     std::mt19937_64 random(seed);
-    std::uniform_int_distribution<int> stageCount(1, 5);
+    std::uniform_int_distribution<int> stageCount(1, 7);
     for (int trial = 0; trial < 40; ++trial) {
         const int n = stageCount(random);
         std::vector<RandomStage> design;
@@ -253,13 +269,28 @@ TEST(CmsisModels, EveryModelIsTheSlowLoopBitForBit) {
                         std::clamp(std::round(std::ldexp(v, bits)), -std::ldexp(1.0, bits),
                                    std::ldexp(1.0, bits) - 1)));
                 const std::vector<std::int32_t> want = SlowFixed(c, x, kind);
+                std::vector<std::int32_t> blocks = x;
+                std::vector<FixedDf1State> states(c.stages.size());
+                std::int64_t whole = 0, summed = 0;
+                const auto block = [&](std::int32_t* v, std::size_t n) {
+                    FixedDf1State* const st = states.data();
+                    switch (kind) {
+                        case Fixed::Q15: summed += RunCmsisDf1Q15From(c, st, v, n); break;
+                        case Fixed::Q31: summed += RunCmsisDf1Q31From(c, st, v, n); break;
+                        case Fixed::Q31x64: summed += RunCmsisDf1_32x64Q31From(c, st, v, n); break;
+                    }
+                };
                 switch (kind) {
-                    case Fixed::Q15: RunCmsisDf1Q15(c, x); break;
-                    case Fixed::Q31: RunCmsisDf1Q31(c, x); break;
-                    case Fixed::Q31x64: RunCmsisDf1_32x64Q31(c, x); break;
+                    case Fixed::Q15: whole = RunCmsisDf1Q15(c, x); break;
+                    case Fixed::Q31: whole = RunCmsisDf1Q31(c, x); break;
+                    case Fixed::Q31x64: whole = RunCmsisDf1_32x64Q31(c, x); break;
                 }
+                InBlocks(blocks, block);
                 ASSERT_EQ(x, want) << "trial " << trial << " bits " << bits << " kind "
                                    << static_cast<int>(kind) << " postShift " << postShift;
+                ASSERT_EQ(blocks, want) << "in blocks, trial " << trial << " kind "
+                                        << static_cast<int>(kind) << " postShift " << postShift;
+                ASSERT_EQ(summed, whole) << "trial " << trial;
             }
         }
         std::vector<CmsisF32Stage> floats;
@@ -268,13 +299,24 @@ TEST(CmsisModels, EveryModelIsTheSlowLoopBitForBit) {
         for (bool transposed : {false, true}) {
             std::vector<float> x(signal.begin(), signal.end());
             const std::vector<float> want = SlowFloat(floats, x, transposed);
+            std::vector<float> blocks = x;
+            std::vector<FloatDf1State> df1(floats.size());
+            std::vector<FloatDf2TState> df2t(floats.size());
             if (transposed) {
                 RunCmsisDf2TF32(floats, x);
+                InBlocks(blocks, [&](float* v, std::size_t n) {
+                    RunCmsisDf2TF32From(floats, df2t.data(), v, n);
+                });
             } else {
                 RunCmsisDf1F32(floats, x);
+                InBlocks(blocks, [&](float* v, std::size_t n) {
+                    RunCmsisDf1F32From(floats, df1.data(), v, n);
+                });
             }
             ASSERT_EQ(std::memcmp(x.data(), want.data(), x.size() * sizeof(float)), 0)
                 << "trial " << trial << (transposed ? " df2T" : " df1");
+            ASSERT_EQ(std::memcmp(blocks.data(), want.data(), x.size() * sizeof(float)), 0)
+                << "in blocks, trial " << trial << (transposed ? " df2T" : " df1");
         }
     }
 }

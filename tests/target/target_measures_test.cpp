@@ -126,5 +126,68 @@ TEST(MeasureTarget, ResidueSeesAnOffsetThatTruncationKeeps) {
     EXPECT_LT(m.residueDbfs, -40);  // at most 100 steps
 }
 
+// The figures measured with the signal and the double run going side by side a block at a time
+// are those of the kept reference runs, bit for bit (NaN as NaN): in every arithmetic, for a
+// cascade that is exact, one that wraps or saturates, one of seven stages (two groups side by
+// side), one that grows without bound and one with a coefficient that is not a number.
+TEST(MeasureTarget, SideBySideGivesTheFiguresOfTheReferenceRuns) {
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    struct Case {
+        const char* name;
+        std::vector<Biquad> stages;
+    };
+    std::vector<Biquad> seven;
+    for (int k = 0; k < 7; ++k) seven.push_back({0.4, 0.1 * k, 0.05, -0.3, 0.02 * k});
+    const std::vector<Case> cases = {
+        {"half", {{0.5, 0, 0, 0, 0}}},
+        {"loud", {{1.5, 0, 0, 0, 0}}},
+        {"resonant", {{0.02, 0.04, 0.02, -1.6, 0.7}, {0.3, -0.1, 0.05, -0.4, 0.1}}},
+        {"seven stages", seven},
+        {"growing", {{1, 0, 0, -1.01, 0}}},
+        {"not a number", {{std::nan(""), 0, 0, 0, 0}}},
+    };
+    // The stages as each target holds them: feedback added, fixed point with postShift 1.
+    const auto fixed = [](const std::vector<Biquad>& stages, int bits) {
+        CmsisFixedCascade c{{}, 1};
+        const double full = std::ldexp(1.0, bits - 1);
+        const auto q = [&](double v) {
+            if (std::isnan(v)) return std::int32_t{0};
+            return static_cast<std::int32_t>(
+                std::clamp(std::round(v * full), -full * 2, full * 2 - 1));
+        };
+        for (const Biquad& b : stages)
+            c.stages.push_back({q(b.b0), q(b.b1), q(b.b2), q(-b.a1), q(-b.a2)});
+        return c;
+    };
+    const auto f = [](double v) { return static_cast<float>(v); };
+    for (const Case& c : cases) {
+        std::vector<CmsisF32Stage> floats;
+        for (const Biquad& b : c.stages)
+            floats.push_back({f(b.b0), f(b.b1), f(b.b2), f(-b.a1), f(-b.a2)});
+        const std::vector<TargetCascade> targets = {
+            {Arithmetic::Float32Df1, floats, {}},
+            {Arithmetic::Float32Df2T, floats, {}},
+            {Arithmetic::Q31Df1, {}, fixed(c.stages, 31)},
+            {Arithmetic::Q31x64Df1, {}, fixed(c.stages, 31)},
+            {Arithmetic::Q15Df1, {}, fixed(c.stages, 15)},
+        };
+        const double nu = 0.1;
+        const ReferenceRuns kept = RunReference(c.stages, nu);
+        for (const TargetCascade& t : targets) {
+            const TargetMeasures want = MeasureTarget(t, kept);
+            std::int64_t overflows = -1;
+            double peak = -1;
+            MeasureHeadroomOnSine(t, nu, overflows, peak);
+            const double snr = MeasureSnrOnNoise(t, c.stages);
+            const double residue = MeasureResidueOnBurst(t, c.stages);
+            const int arithmetic = static_cast<int>(t.arithmetic);
+            EXPECT_TRUE(same(snr, want.snrDb)) << c.name << " " << arithmetic;
+            EXPECT_TRUE(same(residue, want.residueDbfs)) << c.name << " " << arithmetic;
+            EXPECT_TRUE(same(peak, want.peakOutput)) << c.name << " " << arithmetic;
+            EXPECT_EQ(overflows, want.overflows) << c.name << " " << arithmetic;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sonteva::target
