@@ -240,17 +240,21 @@ public:
         return measured_.emplace(key, std::move(x)).first->second;
     }
 
+    // The first target measured on a signal runs beside the double run a block at a time, with
+    // nothing kept; a second one on the same stages keeps the double run for every one after
+    // it. An export measures one target: its check holds no buffer of a whole signal.
+    static bool FirstOnItsSignal(const std::optional<target::ReferenceRun>& kept, bool& measured) {
+        if (kept || measured) return false;
+        measured = true;
+        return true;
+    }
+
     double Snr(ExportFormat f, Headroom h) {
         Measured& x = Of(f, h);
         if (!x.snrDb) {
             Prepared& p = Stages(h);
-            // The first target measured on a signal runs beside the double run a block at a
-            // time, with nothing kept; a second one on the same stages keeps the double run for
-            // every one after it. An export measures one target: its check holds no buffer of
-            // a whole signal. The same for the sine and the burst below.
-            if (!p.noise && !p.noiseMeasured) {
+            if (FirstOnItsSignal(p.noise, p.noiseMeasured)) {
                 x.snrDb = target::MeasureSnrOnNoise(x.cascade, p.biquads);
-                p.noiseMeasured = true;
             } else {
                 if (!p.noise) p.noise = target::NoiseReference(p.biquads);
                 x.snrDb = target::MeasureSnr(x.cascade, *p.noise);
@@ -264,10 +268,9 @@ public:
         if (!x.sine) {
             Prepared& p = Stages(h);
             std::pair<std::int64_t, double> result;
-            if (!p.sine && !p.sineMeasured) {
+            if (FirstOnItsSignal(p.sine, p.sineMeasured)) {
                 target::MeasureHeadroomOnSine(x.cascade, p.scaled.peakNu, result.first,
                                               result.second);
-                p.sineMeasured = true;
             } else {
                 if (!p.sine) p.sine = target::SineReference(p.biquads, p.scaled.peakNu);
                 target::MeasureHeadroom(x.cascade, *p.sine, result.first, result.second);
@@ -281,9 +284,8 @@ public:
         Measured& x = Of(f, h);
         if (!x.residueDbfs) {
             Prepared& p = Stages(h);
-            if (!p.burst && !p.burstMeasured) {
+            if (FirstOnItsSignal(p.burst, p.burstMeasured)) {
                 x.residueDbfs = target::MeasureResidueOnBurst(x.cascade, p.biquads);
-                p.burstMeasured = true;
             } else {
                 if (!p.burst) p.burst = target::BurstReference(p.biquads);
                 x.residueDbfs = target::MeasureResidue(x.cascade, *p.burst);
