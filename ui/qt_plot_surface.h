@@ -1,7 +1,8 @@
 // A PlotSurface on a persistent QImage: the drawing survives hiding and covering, and
 // paintEvent only shows the image. What is drawn is kept as a list and set into the image's
-// pixels when the image is shown or read, so the plots that are hidden cost no pixels. White, one-pixel lines, a user coordinate system mapped
-// onto the drawing area inside a 2-pixel sunken border, silent clipping.
+// pixels when the image is shown or read, so the plots that are hidden cost no pixels. White,
+// one-pixel lines, a user coordinate system mapped onto the drawing area inside a 2-pixel sunken
+// border, silent clipping.
 //
 // Beside the pixels the surface keeps what it was asked to draw since the last Clear, so that
 // a picture of it can be made at another scale (the same lines drawn sharp at that ratio) or
@@ -81,8 +82,8 @@ private:
     void ScheduleRepaint();
 
     mutable QImage image_;
-    mutable bool blank_ = false;           // the image still holds the drawing before the last Clear
-    mutable std::size_t rasterised_ = 0;   // entries of drawn_ already in the image
+    mutable bool blank_ = false;          // to be filled white: a Clear came after its pixels
+    mutable std::size_t rasterised_ = 0;  // entries of drawn_ already in the image
     std::vector<Drawn> drawn_;
     std::vector<QImage> pictures_;
     float posX_ = 0;  // current drawing position, user coordinates

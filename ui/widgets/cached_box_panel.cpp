@@ -49,14 +49,17 @@ const QImage* CachedBoxPanelStyle::PanelFor(const QStyleOption* option, QPainter
     if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
         t.dy() != std::floor(t.dy()))
         return nullptr;
-    if (painter->opacity() != 1 || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+    if (painter->opacity() != 1 ||
+        painter->compositionMode() != QPainter::CompositionMode_SourceOver)
         return nullptr;
     if (option->palette.base().style() != Qt::SolidPattern) return nullptr;
 
     // The ground the style would draw over: one colour under the whole box, or no copy.
-    const QRect place = option->rect.translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    const QRect place =
+        option->rect.translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
     if (!screen.rect().contains(place)) return nullptr;
-    const quint32 ground = reinterpret_cast<const quint32*>(screen.constScanLine(place.top()))[place.left()];
+    const quint32 ground =
+        reinterpret_cast<const quint32*>(screen.constScanLine(place.top()))[place.left()];
     if (!AllPixelsAre(screen, place, ground)) return nullptr;
 
     const Key key{option->rect.size(),

@@ -58,8 +58,8 @@ private:
     mutable long drawn_ = 0;
 };
 
-// The one cached-panel style of the application for the boxes of `box`'s style, made on first use
-// and deleted with the application; null when that style cannot be made a second time.
+// The one cached-panel style of the application for the boxes of `box`'s style, made on first
+// use and deleted with the application; null when that style cannot be made a second time.
 CachedBoxPanelStyle* CachedBoxPanelStyleFor(QWidget* box);
 
 }  // namespace sonteva
