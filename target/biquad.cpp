@@ -51,7 +51,7 @@ inline double Df1Step(const Biquad& st, Df1State& s, double v) {
 }  // namespace
 
 void RunDoubleFrom(const std::vector<Biquad>& stages, Df1State* states, double* samples,
-               std::size_t n) {
+                   std::size_t n) {
     RunCascadeFrom(stages.data(), states, stages.size(), samples, n,
                    [](std::size_t, const Biquad& st, Df1State& s, double v) {
                        return Df1Step(st, s, v);

@@ -40,7 +40,7 @@ struct Df1State {
 // The same on samples[0..n), each stage from its state in states[0..stages), which it leaves as
 // the block leaves it for the next block.
 void RunDoubleFrom(const std::vector<Biquad>& stages, Df1State* states, double* samples,
-               std::size_t n);
+                   std::size_t n);
 
 // The impulse response of the stages from rest over n samples: for each k the sum of |output| of
 // stages 1..k, in sample order (the l1 norms of the partial cascades, truncated at n).

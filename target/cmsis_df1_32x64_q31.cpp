@@ -18,7 +18,7 @@ std::int64_t MultiplyStateByCoefficient(std::int64_t y, std::int32_t a) {
 }
 
 std::int64_t RunCmsisDf1_32x64Q31From(const CmsisFixedCascade& cascade, FixedDf1State* states,
-                                  std::int32_t* samples, std::size_t n) {
+                                      std::int32_t* samples, std::size_t n) {
     // "The filter coefficients are in 1.31 format and the state variables are in 1.63 format":
     // the 2.62 accumulator becomes a 1.63 state by a left shift of one bit, and postShift more
     // to undo the coefficients' scaling.

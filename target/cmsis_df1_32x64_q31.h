@@ -16,7 +16,7 @@ std::int64_t RunCmsisDf1_32x64Q31(const CmsisFixedCascade& cascade,
 // The same on samples[0..n), each stage from its state in states[0..stages), which it leaves as
 // the block leaves it for the next block.
 std::int64_t RunCmsisDf1_32x64Q31From(const CmsisFixedCascade& cascade, FixedDf1State* states,
-                                  std::int32_t* samples, std::size_t n);
+                                      std::int32_t* samples, std::size_t n);
 
 // floor(y * a / 2^32): a 1.63 state times a 1.31 coefficient, kept in the 2.62 accumulator's
 // units. Exact, from the state's high and low words.

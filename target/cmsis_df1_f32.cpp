@@ -10,7 +10,7 @@
 namespace sonteva::target {
 
 void RunCmsisDf1F32From(const std::vector<CmsisF32Stage>& stages, FloatDf1State* states,
-                    float* samples, std::size_t n) {
+                        float* samples, std::size_t n) {
     // "Each Biquad stage has 4 state variables x[n-1], x[n-2], y[n-1], and y[n-2]".
     RunCascadeFrom(stages.data(), states, stages.size(), samples, n,
                    [](std::size_t, const CmsisF32Stage& c, FloatDf1State& s, float v) {

@@ -13,6 +13,6 @@ void RunCmsisDf1F32(const std::vector<CmsisF32Stage>& stages, std::vector<float>
 // The same on samples[0..n), each stage from its state in states[0..stages), which it leaves as
 // the block leaves it for the next block.
 void RunCmsisDf1F32From(const std::vector<CmsisF32Stage>& stages, FloatDf1State* states,
-                    float* samples, std::size_t n);
+                        float* samples, std::size_t n);
 
 }  // namespace sonteva::target

@@ -8,7 +8,7 @@
 namespace sonteva::target {
 
 std::int64_t RunCmsisDf1Q15From(const CmsisFixedCascade& cascade, FixedDf1State* states,
-                            std::int32_t* samples, std::size_t n) {
+                                std::int32_t* samples, std::size_t n) {
     // "postShift ... shifted by postShift bits to truncate the result to 1.15 format by
     // discarding the low 16 bits": the 2.30 sum keeps 15 - postShift bits fewer.
     const int shift = 15 - cascade.postShift;

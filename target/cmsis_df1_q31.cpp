@@ -9,7 +9,7 @@
 namespace sonteva::target {
 
 std::int64_t RunCmsisDf1Q31From(const CmsisFixedCascade& cascade, FixedDf1State* states,
-                            std::int32_t* samples, std::size_t n) {
+                                std::int32_t* samples, std::size_t n) {
     // "After all 5 multiply-accumulates are performed, the 2.62 accumulator is shifted by
     // postShift bits and the result truncated to 1.31 format by discarding the low 32 bits":
     // 2.62 to 1.31 drops 31 bits, postShift of them are kept.

@@ -15,6 +15,6 @@ std::int64_t RunCmsisDf1Q31(const CmsisFixedCascade& cascade, std::vector<std::i
 // The same on samples[0..n), each stage from its state in states[0..stages), which it leaves as
 // the block leaves it for the next block.
 std::int64_t RunCmsisDf1Q31From(const CmsisFixedCascade& cascade, FixedDf1State* states,
-                            std::int32_t* samples, std::size_t n);
+                                std::int32_t* samples, std::size_t n);
 
 }  // namespace sonteva::target

@@ -10,7 +10,7 @@
 namespace sonteva::target {
 
 void RunCmsisDf2TF32From(const std::vector<CmsisF32Stage>& stages, FloatDf2TState* states,
-                     float* samples, std::size_t n) {
+                         float* samples, std::size_t n) {
     // "Each Biquad stage has 2 state variables d1 and d2."
     RunCascadeFrom(stages.data(), states, stages.size(), samples, n,
                    [](std::size_t, const CmsisF32Stage& c, FloatDf2TState& s, float x) {
