@@ -28,6 +28,14 @@ double CrossingAt(double p0, double q0, double p1, double q1, double edge) {
     return p0 + (p1 - p0) * ((edge - q0) / (q1 - q0));
 }
 
+// True when both ends lie in the rectangle [x0, x1] x [y0, y1]: nearly every segment of a curve,
+// which then needs no cutting (ClipSegment keeps such a segment as it is).
+inline bool BothInside(double ax, double ay, double bx, double by, double x0, double y0,
+                       double x1, double y1) {
+    return ax >= x0 && ax <= x1 && bx >= x0 && bx <= x1 && ay >= y0 && ay <= y1 && by >= y0 &&
+           by <= y1;
+}
+
 // Cohen-Sutherland: cuts the segment to the rectangle [x0, x1] x [y0, y1]; false when nothing
 // of it lies inside. A cut end lands exactly on the edge, so a horizontal or vertical line
 // keeps its exact row or column however far away its ends lie; far-away coordinates never
@@ -96,7 +104,9 @@ inline long Floor(double v) {
 bool DrawOn(const Pixels& image, long t, double ax, double ay, double bx, double by, Rgb colour) {
     const double w = static_cast<double>(image.width);
     const double h = static_cast<double>(image.height);
-    if (!ClipSegment(ax, ay, bx, by, -1, -1, w + 1, h + 1)) return false;
+    if (!BothInside(ax, ay, bx, by, -1, -1, w + 1, h + 1) &&
+        !ClipSegment(ax, ay, bx, by, -1, -1, w + 1, h + 1))
+        return false;
     long cx = Floor(ax);
     long cy = Floor(ay);
     const long ex = Floor(bx);
@@ -245,7 +255,9 @@ void QtPlotSurface::DrawSegment(double x1, double y1, double x2, double y2, Rgb 
         if (!std::isfinite(f[i] * (i % 2 == 0 ? w : h))) return;
     // Kept when some of it lies on the image; its pixels are set when the image is next needed.
     double ax = f[0] * w, ay = f[1] * h, bx = f[2] * w, by = f[3] * h;
-    if (!ClipSegment(ax, ay, bx, by, -1, -1, w + 1, h + 1)) return;
+    if (!BothInside(ax, ay, bx, by, -1, -1, w + 1, h + 1) &&
+        !ClipSegment(ax, ay, bx, by, -1, -1, w + 1, h + 1))
+        return;
     drawn_.push_back(Drawn{f[0], f[1], f[2], f[3], colour});
     ScheduleRepaint();
 }
