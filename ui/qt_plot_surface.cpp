@@ -100,13 +100,13 @@ inline long Floor(double v) {
 }
 
 // Draws the segment between device-pixel coordinates (ax, ay) and (bx, by) onto the image,
-// `t` device pixels thick; false when nothing of it lies on the image.
-bool DrawOn(const Pixels& image, long t, double ax, double ay, double bx, double by, Rgb colour) {
+// `t` device pixels thick; what lies off the image is cut away.
+void DrawOn(const Pixels& image, long t, double ax, double ay, double bx, double by, Rgb colour) {
     const double w = static_cast<double>(image.width);
     const double h = static_cast<double>(image.height);
     if (!BothInside(ax, ay, bx, by, -1, -1, w + 1, h + 1) &&
         !ClipSegment(ax, ay, bx, by, -1, -1, w + 1, h + 1))
-        return false;
+        return;
     long cx = Floor(ax);
     long cy = Floor(ay);
     const long ex = Floor(bx);
@@ -137,7 +137,7 @@ bool DrawOn(const Pixels& image, long t, double ax, double ay, double bx, double
             auto* row = reinterpret_cast<std::uint32_t*>(bits + y * stride);
             std::fill(row + x0, row + std::max(x0, x1), argb);
         }
-        return true;
+        return;
     }
     // Bresenham, both end points included; the clip bounds the number of steps.
     const long dx = std::abs(ex - cx);
@@ -158,7 +158,6 @@ bool DrawOn(const Pixels& image, long t, double ax, double ay, double bx, double
             cy += sy;
         }
     }
-    return true;
 }
 
 }  // namespace
