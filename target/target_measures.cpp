@@ -41,6 +41,19 @@ private:
     SplitMix64 random_;
 };
 
+// The burst one value after another: the first kBurstSamples of the noise, then
+// kSilenceSamples of zeros.
+class BurstSource {
+public:
+    static constexpr std::size_t kLength = kBurstSamples + kSilenceSamples;
+
+    double Next() { return n_++ < kBurstSamples ? noise_.Next() : 0.0; }
+
+private:
+    NoiseSource noise_{kNoiseSeed};
+    int n_ = 0;
+};
+
 double OnQ15Grid(double v) {
     const double steps = std::min(std::round(v * 32768), 32767.0);
     return std::max(steps, -32768.0) / 32768;
@@ -213,8 +226,9 @@ const std::shared_ptr<const std::vector<double>>& Noise() {
 
 const std::shared_ptr<const std::vector<double>>& Burst() {
     static const auto burst = [] {
-        std::vector<double> b = UniformNoise(kBurstSamples, kNoiseSeed);  // the noise's start
-        b.resize(kBurstSamples + kSilenceSamples, 0.0);
+        BurstSource source;
+        std::vector<double> b(BurstSource::kLength);
+        for (double& v : b) v = source.Next();
         return std::make_shared<const std::vector<double>>(std::move(b));
     }();
     return burst;
@@ -370,12 +384,10 @@ void MeasureHeadroomOnSine(const TargetCascade& cascade, double sineNu, std::int
 }
 
 double MeasureResidueOnBurst(const TargetCascade& cascade, const std::vector<Biquad>& stages) {
-    NoiseSource noise(kNoiseSeed);
-    int n = 0;
-    const std::size_t from = kBurstSamples + kSilenceSamples - kResidueSamples;
+    BurstSource burst;
+    const std::size_t from = BurstSource::kLength - kResidueSamples;
     WorstDifference worst;
-    SideBySide(cascade, &stages, kBurstSamples + kSilenceSamples,
-               [&] { return n++ < kBurstSamples ? noise.Next() : 0.0; },
+    SideBySide(cascade, &stages, BurstSource::kLength, [&] { return burst.Next(); },
                [&](std::size_t i, double exact, double v) {
                    if (i >= from) worst.Add(exact, v);
                });
