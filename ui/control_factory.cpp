@@ -15,6 +15,7 @@
 #include "ui/widgets/backed_label.h"
 #include "ui/widgets/cached_box_panel.h"
 #include "ui/widgets/etched_frame.h"
+#include "ui/widgets/number_shaping.h"
 #include "ui/widgets/order_text_edit.h"
 #include "ui/widgets/wrapping_button.h"
 #include "ui/widgets/wrapping_check_box.h"
@@ -268,6 +269,7 @@ std::unordered_map<std::string_view, QWidget*> CreateControls(QWidget& window) {
         QWidget* w = CreateControl(c, parent, place);
         w->setObjectName(ToQString(c.name));
         if (c.kind != layout::Kind::Label) w->setFont(FontFor(c.font));
+        if (auto* box = qobject_cast<QLineEdit*>(w)) KeepNumbersUnshaped(*box);
         w->setGeometry(place);
         if (c.flags & layout::kHidden) w->hide();
         if (c.flags & layout::kDisabled) w->setEnabled(false);

@@ -27,6 +27,7 @@
 #include "ui/text_colours.h"
 #include "ui/undo_history.h"
 #include "ui/widgets/order_text_edit.h"
+#include "ui/widgets/number_shaping.h"
 #include "ui/window_layout.h"
 
 namespace sonteva {
@@ -54,7 +55,7 @@ void SetBold(QWidget* w, bool bold) {
 
 void SetCaption(QLabel* label, const std::string& text) {
     const QString t = QString::fromStdString(text);
-    if (label->text() != t) label->setText(t);
+    if (label->text() != t) SetLabelText(*label, t);
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "ui/sonteva_window.h"
+#include "ui/control_factory.h"
 #include "ui/widgets/cached_box_panel.h"
+#include "ui/widgets/number_shaping.h"
 
 namespace sonteva {
 namespace {
@@ -168,6 +170,56 @@ TEST(PartialRepaint, ABoxOverAShadedGroundIsDrawnByTheStyle) {
     const QImage plain = screenOfABox(false, &drawnPlain);
     EXPECT_GT(drawnCached, 0);
     EXPECT_TRUE(cached == plain);
+}
+
+// Numbers are laid out without shaping, every other text with it, and either way a box shows
+// exactly what a box that always shapes shows: every pair of a number's characters (kerning
+// and ligatures act on neighbours), long numbers, and texts whose letters do kern.
+TEST(PartialRepaint, NumbersLaidOutWithoutShapingLookAsShaped) {
+    QWidget ground;
+    ground.resize(300, 60);
+    auto* unshaped = new QLineEdit(&ground);
+    auto* shaped = new QLineEdit(&ground);
+    for (QLineEdit* box : {unshaped, shaped}) {
+        box->setFont(FontFor(layout::Font{}));
+        box->resize(137, 19);
+        box->setFocusPolicy(Qt::NoFocus);  // neither shows a cursor
+    }
+    shaped->move(0, 30);
+    KeepNumbersUnshaped(*unshaped);
+    ground.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ground));
+    const auto sameLook = [&](const QString& text) {
+        unshaped->setText(text);
+        shaped->setText(text);
+        return unshaped->grab().toImage() == shaped->grab().toImage();
+    };
+    const QString numberCharacters = QStringLiteral("0123456789+-.Ee ");
+    for (QChar a : numberCharacters)
+        for (QChar b : numberCharacters)
+            EXPECT_TRUE(sameLook(QString(a) + b)) << (QString(a) + b).toStdString();
+    for (const char* text : {"-1.23456789012345E-05", "+4.5e+3", "0.000999999999999999", "",
+                             "To", "AVATAR", "1 To 2", "Wave 1e"})
+        EXPECT_TRUE(sameLook(QString::fromLatin1(text))) << text;
+
+    // The letters kern in the window's faces, so a box left without shaping would differ.
+    QFont plain = shaped->font();
+    plain.setStyleStrategy(QFont::PreferNoShaping);
+    shaped->setFont(plain);
+    EXPECT_FALSE(sameLook(QStringLiteral("AVATAR To")));
+}
+
+TEST(PartialRepaint, ATypedBoxIsShapedOnlyWhileItsTextIsNoNumber) {
+    auto w = ShownWindow();
+    auto* a1 = qobject_cast<QLineEdit*>(w->Control("tba1"));
+    const auto unshaped = [a1] {
+        return (a1->font().styleStrategy() & QFont::PreferNoShaping) != 0;
+    };
+    EXPECT_TRUE(unshaped());
+    TypeInto(*w, "tba1", "To");
+    EXPECT_FALSE(unshaped());
+    TypeInto(*w, "tba1", "-1.5E-3");
+    EXPECT_TRUE(unshaped());
 }
 
 }  // namespace
