@@ -1,5 +1,6 @@
 #include "ui/widgets/backed_label.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace sonteva {
@@ -18,8 +19,16 @@ QRect BackedLabel::CaptionRect() const {
 
 void BackedLabel::paintEvent(QPaintEvent* event) {
     if (!text().isEmpty()) {
+        const QRect caption = CaptionRect();
+        // A repaint that reaches only the empty part of the box (where a neighbour overlaps
+        // it) has nothing of the label to draw. The margin holds what a glyph's ink may reach
+        // beyond its advance.
+        constexpr int kInk = 3;
+        if (frameShape() == QFrame::NoFrame &&
+            !event->region().intersects(caption.adjusted(-kInk, -kInk, kInk, kInk)))
+            return;
         QPainter p(this);
-        p.fillRect(CaptionRect().adjusted(-1, 0, 1, 0) & rect(), palette().window());
+        p.fillRect(caption.adjusted(-1, 0, 1, 0) & rect(), palette().window());
     }
     QLabel::paintEvent(event);
 }
