@@ -18,8 +18,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The points of a pass and the values of the frequency variable that every stage of the
 // cascade needs there. They depend on the view (and the sample frequency) only, so they are
-// kept while only the design changes, as it does with every keystroke in a coefficient or
-// corner frequency box. Computed with the same calls as the point queries: the same bits.
+// kept while only the design changes, as it does with every keystroke in a coefficient box.
+// A typed corner frequency re-centres the view and needs them anew: their powers of ten, sines
+// and cosines are worked out a column at a time, each within an ulp.
 struct GridKey {
     std::uint64_t start = 0, step = 0, end = 0, fs = 0;
     bool forward = false;
@@ -46,11 +47,9 @@ struct DigitalGrid {
 
 void FillPoints(const GridPass& pass, std::vector<double>& x, std::vector<double>& f) {
     x.clear();
-    f.clear();
-    pass.ForEach([&](double p) {
-        x.push_back(p);
-        f.push_back(GridFrequency(p));
-    });
+    pass.ForEach([&](double p) { x.push_back(p); });
+    f.resize(x.size());
+    Exp10Columns(x.data(), f.data(), x.size());
 }
 
 const AnalogGrid& AnalogGridOf(const DesignState& s) {
@@ -79,14 +78,15 @@ const DigitalGrid& DigitalGridOf(const DesignState& s) {
     FillPoints(pass, grid.x, grid.f);
     const std::size_t n = grid.x.size();
     for (auto* v : {&grid.cos1, &grid.sin1, &grid.cos2, &grid.sin2}) v->resize(n);
+    thread_local std::vector<double> theta, theta2;
+    theta.resize(n);
+    theta2.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const double theta = kTwoPi * grid.f[i] / s.Fs;
-        const double theta2 = theta * 2;
-        grid.cos1[i] = std::cos(theta);
-        grid.sin1[i] = std::sin(theta);
-        grid.cos2[i] = std::cos(theta2);
-        grid.sin2[i] = std::sin(theta2);
+        theta[i] = kTwoPi * grid.f[i] / s.Fs;
+        theta2[i] = theta[i] * 2;
     }
+    SinCosColumns(theta.data(), grid.sin1.data(), grid.cos1.data(), n);
+    SinCosColumns(theta2.data(), grid.sin2.data(), grid.cos2.data(), n);
     grid.key = key;
     return grid;
 }

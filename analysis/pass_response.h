@@ -10,10 +10,12 @@
 
 namespace sonteva {
 
-// One value per grid point, in pass order; a quantity not asked for is NaN. Magnitude and
-// delay are the point queries' values bit for bit; the phase is the same angle to within
-// 1E-9 degrees (the arctangent of the product of all factors instead of the sum of one
-// arctangent per factor).
+// One value per grid point, in pass order; a quantity not asked for is NaN. The frequencies,
+// and the digital pass's sines and cosines, are within an ulp of the standard library's (a
+// vectorised power, sine and cosine); at the same frequency the analog magnitude and delay are
+// the point queries' values bit for bit, and the digital ones as close as the last bits of
+// sine and cosine allow. The phase is the same angle to within 1E-9 degrees (the arctangent
+// of the product of all factors instead of the sum of one arctangent per factor).
 struct PassResponses {
     std::vector<double> x;          // log10 of the frequency in Hz
     std::vector<double> f;          // Hz, GridFrequency(x)

@@ -1,9 +1,11 @@
 #include "analysis/response_curves.h"
 
 #include <cmath>
+#include <vector>
 
 #include "analysis/pass_response.h"
 #include "analysis/response.h"
+#include "analysis/stage_columns.h"
 #include "text/number_text.h"
 
 namespace sonteva {
@@ -51,11 +53,17 @@ void DrawResponseCurves(DesignState& s, const PlotSurfaces& surfaces) {
     s.GrpDelayMax = 0;
     s.GrpDelayMin = 0;
     const Quantities shown = ViewQuantities(s);
-    // Kept between redraws only for its buffers: every redraw evaluates every point afresh.
+    // Kept between redraws only for their buffers: every redraw evaluates every point afresh.
     thread_local PassResponses r;
+    thread_local std::vector<double> decades;  // log10 of each magnitude
+    const auto takeLogs = [&] {
+        decades.resize(r.Count());
+        if (shown.amplitude) Log10Columns(r.magnitude.data(), decades.data(), r.Count());
+    };
 
     AnalogPassResponses(s, shown, r);
     RecordGroupDelayExtremes(s, r.stageDelays);
+    takeLogs();
     {
         CurvePen amplitude(surfaces.freq);
         CurvePen phase(surfaces.phase);
@@ -65,7 +73,7 @@ void DrawResponseCurves(DesignState& s, const PlotSurfaces& surfaces) {
             const double x = r.x[i];
             if (shown.amplitude) {
                 if (r.magnitude[i] > 0) {
-                    amplitude.Point(x, Log10(r.magnitude[i]), &green, green);
+                    amplitude.Point(x, decades[i], &green, green);
                 } else {
                     amplitude.Gap();
                 }
@@ -77,6 +85,7 @@ void DrawResponseCurves(DesignState& s, const PlotSurfaces& surfaces) {
 
     DigitalPassResponses(s, shown, r);
     RecordGroupDelayExtremes(s, r.stageDelays);
+    takeLogs();
     {
         // The digital pass runs from the right edge leftwards, so a segment's colour is decided
         // by its lower-frequency end: dark blue up to Fs/2, light blue where the response is
@@ -90,7 +99,7 @@ void DrawResponseCurves(DesignState& s, const PlotSurfaces& surfaces) {
             const Rgb colour = r.f[i] <= nyquist ? colours::kDarkBlue : colours::kLightBlue;
             if (shown.amplitude) {
                 if (r.magnitude[i] > 0) {
-                    amplitude.Point(x, Log10(r.magnitude[i]), nullptr, colour);
+                    amplitude.Point(x, decades[i], nullptr, colour);
                 } else {
                     amplitude.Gap();
                 }

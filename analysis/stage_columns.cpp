@@ -156,17 +156,55 @@ void DigitalPhaseStage(const DigitalStageCoefficients& c, const UnitCircleColumn
 
 #if defined(SONTEVA_HAVE_SLEEF) && defined(__x86_64__)
 
+// SLEEF's functions (error at most 1 ulp, https://sleef.org/x86.xhtml): AVX2 where the
+// processor has it, else two points at a time with SLEEF's own choice of SSE2 or SSE4.1.
+
 #if defined(SONTEVA_SLEEF_AVX2)
-// In atan2_avx2.cpp, compiled for AVX2 and FMA (SLEEF's AVX2 functions use both).
+// In columns_avx2.cpp, compiled for AVX2 and FMA (SLEEF's AVX2 functions use both).
 void Atan2ColumnsAvx2(const double* y, const double* x, double* angle, std::size_t n);
+void Exp10ColumnsAvx2(const double* x, double* out, std::size_t n);
+void Log10ColumnsAvx2(const double* v, double* out, std::size_t n);
+void SinCosColumnsAvx2(const double* theta, double* sin, double* cos, std::size_t n);
+
+namespace {
+bool Wide() {
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return wide;
+}
+}  // namespace
+#else
+namespace {
+constexpr bool Wide() { return false; }
+}  // namespace
 #endif
 
-// SLEEF's arctangent (error at most 1 ulp, https://sleef.org/x86.xhtml): AVX2 where the
-// processor has it, else two points at a time with SLEEF's own choice of SSE2 or SSE4.1.
+namespace {
+
+// Runs `two` over n points, two at a time: two(in, i, count) reads in[i], in[i+1] and writes
+// the first `count` results there. A last, single point is padded with `pad`, so that every
+// point goes through the same vector code whatever its place.
+template <class Two>
+void PairColumns(const double* in, std::size_t n, double pad, Two two) {
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) two(in + i, i, 2);
+    if (i == n) return;
+    const double last[2] = {in[i], pad};
+    two(last, i, 1);
+}
+
+inline void Store(double* out, __m128d v, std::size_t count) {
+    if (count == 2) {
+        _mm_storeu_pd(out, v);
+    } else {
+        _mm_store_sd(out, v);
+    }
+}
+
+}  // namespace
+
 void Atan2Columns(const double* y, const double* x, double* angle, std::size_t n) {
 #if defined(SONTEVA_SLEEF_AVX2)
-    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    if (wide) {
+    if (Wide()) {
         Atan2ColumnsAvx2(y, x, angle, n);
         return;
     }
@@ -177,10 +215,64 @@ void Atan2Columns(const double* y, const double* x, double* angle, std::size_t n
     for (; i < n; ++i) angle[i] = Sleef_atan2_u10(y[i], x[i]);
 }
 
+void Exp10Columns(const double* x, double* out, std::size_t n) {
+#if defined(SONTEVA_SLEEF_AVX2)
+    if (Wide()) {
+        Exp10ColumnsAvx2(x, out, n);
+        return;
+    }
+#endif
+    PairColumns(x, n, 0.0, [out](const double* in, std::size_t i, std::size_t count) {
+        Store(out + i, Sleef_exp10d2_u10(_mm_loadu_pd(in)), count);
+    });
+}
+
+void Log10Columns(const double* v, double* out, std::size_t n) {
+#if defined(SONTEVA_SLEEF_AVX2)
+    if (Wide()) {
+        Log10ColumnsAvx2(v, out, n);
+        return;
+    }
+#endif
+    PairColumns(v, n, 1.0, [out](const double* in, std::size_t i, std::size_t count) {
+        Store(out + i, Sleef_log10d2_u10(_mm_loadu_pd(in)), count);
+    });
+}
+
+void SinCosColumns(const double* theta, double* sin, double* cos, std::size_t n) {
+#if defined(SONTEVA_SLEEF_AVX2)
+    if (Wide()) {
+        SinCosColumnsAvx2(theta, sin, cos, n);
+        return;
+    }
+#endif
+    PairColumns(theta, n, 0.0, [sin, cos](const double* in, std::size_t i, std::size_t count) {
+        const Sleef___m128d_2 sc = Sleef_sincosd2_u10(_mm_loadu_pd(in));
+        Store(sin + i, sc.x, count);
+        Store(cos + i, sc.y, count);
+    });
+}
+
 #else
 
+// Without SLEEF: the standard library's functions, one point at a time.
 void Atan2Columns(const double* y, const double* x, double* angle, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) angle[i] = std::atan2(y[i], x[i]);
+}
+
+void Exp10Columns(const double* x, double* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = std::pow(10.0, x[i]);
+}
+
+void Log10Columns(const double* v, double* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = std::log10(v[i]);
+}
+
+void SinCosColumns(const double* theta, double* sin, double* cos, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        sin[i] = std::sin(theta[i]);
+        cos[i] = std::cos(theta[i]);
+    }
 }
 
 #endif

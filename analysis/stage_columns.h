@@ -66,7 +66,16 @@ void DigitalDelayStage(const DigitalStageCoefficients& c, const UnitCircleColumn
 void DigitalPhaseStage(const DigitalStageCoefficients& c, const UnitCircleColumns& u,
                        PhaseProduct& z, std::size_t n);
 
-// angle[i] = atan2(y[i], x[i]) in radians, within an ulp or so of std::atan2.
+// The transcendental functions of a whole column, vectorised (SLEEF) where it is installed:
+// each result within an ulp of the exact value, so within an ulp or two of the standard
+// library's, and the same for a point wherever it stands in the column.
+// angle[i] = atan2(y[i], x[i]) in radians.
 void Atan2Columns(const double* y, const double* x, double* angle, std::size_t n);
+// out[i] = 10^x[i].
+void Exp10Columns(const double* x, double* out, std::size_t n);
+// out[i] = log10(v[i]).
+void Log10Columns(const double* v, double* out, std::size_t n);
+// sin[i] = sin(theta[i]), cos[i] = cos(theta[i]).
+void SinCosColumns(const double* theta, double* sin, double* cos, std::size_t n);
 
 }  // namespace sonteva

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
 #include "analysis/response.h"
+#include "analysis/stage_columns.h"
 #include "core/design.h"
 #include "text/number_text.h"
 
@@ -26,6 +30,23 @@ bool SameAngle(double a, double b) {
 // NaN equals NaN; everything else bit for bit.
 bool SameValue(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
+// The grid's frequencies come from a vectorised power of ten, within an ulp of the exact
+// value as the standard library's pow is: the two are at most this many ulps apart.
+constexpr double kFrequencyUlps = 2;
+
+// The digital pass takes its sines and cosines from vectorised functions, the point query from
+// the standard library's: both within an ulp, so a factor's parts differ in their last bits,
+// and so do magnitude and delay, by this much relative to the larger of the two at most (the
+// cases below, random coefficients among them, stay within 5E-11).
+constexpr double kDigitalRelativeTolerance = 1E-9;
+
+// SameValue, or a and b within `relative` of the larger.
+bool CloseValue(double a, double b, double relative) {
+    if (SameValue(a, b)) return true;
+    if (std::isnan(a) || std::isnan(b)) return false;
+    return std::abs(a - b) <= relative * std::max(std::abs(a), std::abs(b));
+}
+
 constexpr Quantities kEachSet[] = {{true, false, false}, {false, true, false},
                                    {false, false, true}, {true, true, true},
                                    {true, false, true},  {false, false, false}};
@@ -41,13 +62,18 @@ void ExpectPassesAreThePointQueries(const DesignState& s, Quantities wanted, con
         StageDelayExtremes extremes;
         for (std::size_t i = 0; i < grid.size(); ++i) {
             const double x = grid[i];
-            ASSERT_EQ(pass.f[i], GridFrequency(x));
+            const double f = GridFrequency(x);
+            ASSERT_LE(std::abs(pass.f[i] - f), kFrequencyUlps * (std::nextafter(f, HUGE_VAL) - f))
+                << pass.f[i] << " " << f;
             const CascadeResponse r = analog ? AnalogCascadeResponseAt(s, x, pass.f[i], wanted)
                                              : DigitalCascadeResponseAt(s, x, pass.f[i], wanted);
             SCOPED_TRACE(testing::Message() << what << (analog ? " analog" : " digital")
                                             << " point " << i << " x " << x);
-            ASSERT_TRUE(SameValue(pass.magnitude[i], r.magnitude)) << pass.magnitude[i] << " " << r.magnitude;
-            ASSERT_TRUE(SameValue(pass.delay[i], r.delay)) << pass.delay[i] << " " << r.delay;
+            const double tolerance = analog ? 0 : kDigitalRelativeTolerance;
+            ASSERT_TRUE(CloseValue(pass.magnitude[i], r.magnitude, tolerance))
+                << pass.magnitude[i] << " " << r.magnitude;
+            ASSERT_TRUE(CloseValue(pass.delay[i], r.delay, tolerance))
+                << pass.delay[i] << " " << r.delay;
             ASSERT_TRUE(SameAngle(pass.phase[i], r.phase)) << pass.phase[i] << " " << r.phase;
             if (!wanted.phase) {
                 ASSERT_TRUE(std::isnan(pass.phase[i]));
@@ -57,8 +83,9 @@ void ExpectPassesAreThePointQueries(const DesignState& s, Quantities wanted, con
                 extremes.min = std::min(extremes.min, r.stageDelays.min);
             }
         }
-        EXPECT_EQ(pass.stageDelays.max, extremes.max) << what;
-        EXPECT_EQ(pass.stageDelays.min, extremes.min) << what;
+        const double tolerance = analog ? 0 : kDigitalRelativeTolerance;
+        EXPECT_TRUE(CloseValue(pass.stageDelays.max, extremes.max, tolerance)) << what;
+        EXPECT_TRUE(CloseValue(pass.stageDelays.min, extremes.min, tolerance)) << what;
     }
     EXPECT_EQ(s, before);
 }
@@ -192,6 +219,56 @@ TEST(PassResponses, RandomCoefficientsAreThePointQueries) {
         if (HasFatalFailure()) {
             ADD_FAILURE() << "seed " << seed << " trial " << trial;
             return;
+        }
+    }
+}
+
+// How many doubles lie between a and b (both finite, of one sign).
+std::int64_t UlpsApart(double a, double b) {
+    const auto ia = std::bit_cast<std::int64_t>(a);
+    const auto ib = std::bit_cast<std::int64_t>(b);
+    return ia > ib ? ia - ib : ib - ia;
+}
+
+// A column function gives a point the same bits wherever the point stands in the column (in
+// the groups of two or four, or in the padded last group), within two ulps of the standard
+// library's function.
+TEST(ColumnFunctions, APointsValueIsTheSameAnywhereInTheColumnAndTheLibrarysWithinTwoUlps) {
+    using Column = std::function<void(const double*, double*, std::size_t)>;
+    struct Case {
+        const char* name;
+        Column column;
+        double (*library)(double);
+        double first, step;
+    };
+    const Case cases[] = {
+        {"exp10", Exp10Columns, [](double x) { return std::pow(10.0, x); }, -7.3, 1.37},
+        {"log10", Log10Columns, [](double v) { return std::log10(v); }, 1E-9, 0.77},
+        {"sin", [](const double* t, double* out, std::size_t n) {
+             std::vector<double> cos(n);
+             SinCosColumns(t, out, cos.data(), n);
+         }, [](double t) { return std::sin(t); }, 0.1, 0.91},
+        {"cos", [](const double* t, double* out, std::size_t n) {
+             std::vector<double> sin(n);
+             SinCosColumns(t, sin.data(), out, n);
+         }, [](double t) { return std::cos(t); }, 0.1, 0.91},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> in(11);
+        for (std::size_t i = 0; i < in.size(); ++i)
+            in[i] = c.first + c.step * static_cast<double>(i);
+        std::vector<double> whole(in.size());
+        c.column(in.data(), whole.data(), in.size());
+        for (std::size_t i = 0; i < in.size(); ++i)
+            EXPECT_LE(UlpsApart(whole[i], c.library(in[i])), 2) << c.name << " of " << in[i];
+        for (std::size_t start = 0; start < in.size(); ++start) {
+            for (std::size_t n = 1; start + n <= in.size(); ++n) {
+                std::vector<double> part(n);
+                c.column(in.data() + start, part.data(), n);
+                for (std::size_t k = 0; k < n; ++k)
+                    ASSERT_EQ(part[k], whole[start + k]) << c.name << " point " << start + k
+                                                         << " in a column of " << n;
+            }
         }
     }
 }
