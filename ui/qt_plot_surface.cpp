@@ -133,6 +133,12 @@ void DrawOn(const Pixels& image, long t, double ax, double ay, double bx, double
         const long x1 = std::min(std::max(cx, ex) + t, width);
         const long y0 = std::max(std::min(cy, ey), 0L);
         const long y1 = std::min(std::max(cy, ey) + t, height);
+        if (x1 - x0 == 1) {  // a column of single pixels, as most curve segments are
+            uchar* at = bits + y0 * stride + x0 * 4;
+            for (long y = y0; y < y1; ++y, at += stride)
+                *reinterpret_cast<std::uint32_t*>(at) = argb;
+            return;
+        }
         for (long y = y0; y < y1; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(bits + y * stride);
             std::fill(row + x0, row + std::max(x0, x1), argb);
