@@ -215,28 +215,39 @@ void Atan2Columns(const double* y, const double* x, double* angle, std::size_t n
     for (; i < n; ++i) angle[i] = Sleef_atan2_u10(y[i], x[i]);
 }
 
-void Exp10Columns(const double* x, double* out, std::size_t n) {
+namespace {
+
+using WideColumns = void (*)(const double* in, double* out, std::size_t n);
+
+// A function of one argument over a column: its AVX2 copy `wide` where the processor has it,
+// else SLEEF's two-point function `two`.
+template <class Two>
+void UnaryColumns(const double* in, double* out, std::size_t n, double pad,
+                  [[maybe_unused]] WideColumns wide, Two two) {
 #if defined(SONTEVA_SLEEF_AVX2)
     if (Wide()) {
-        Exp10ColumnsAvx2(x, out, n);
+        wide(in, out, n);
         return;
     }
 #endif
-    PairColumns(x, n, 0.0, [out](const double* in, std::size_t i, std::size_t count) {
-        Store(out + i, Sleef_exp10d2_u10(_mm_loadu_pd(in)), count);
+    PairColumns(in, n, pad, [out, two](const double* p, std::size_t i, std::size_t count) {
+        Store(out + i, two(_mm_loadu_pd(p)), count);
     });
 }
 
-void Log10Columns(const double* v, double* out, std::size_t n) {
-#if defined(SONTEVA_SLEEF_AVX2)
-    if (Wide()) {
-        Log10ColumnsAvx2(v, out, n);
-        return;
-    }
+#if !defined(SONTEVA_SLEEF_AVX2)
+constexpr WideColumns Exp10ColumnsAvx2 = nullptr;
+constexpr WideColumns Log10ColumnsAvx2 = nullptr;
 #endif
-    PairColumns(v, n, 1.0, [out](const double* in, std::size_t i, std::size_t count) {
-        Store(out + i, Sleef_log10d2_u10(_mm_loadu_pd(in)), count);
-    });
+
+}  // namespace
+
+void Exp10Columns(const double* x, double* out, std::size_t n) {
+    UnaryColumns(x, out, n, 0.0, Exp10ColumnsAvx2, Sleef_exp10d2_u10);
+}
+
+void Log10Columns(const double* v, double* out, std::size_t n) {
+    UnaryColumns(v, out, n, 1.0, Log10ColumnsAvx2, Sleef_log10d2_u10);
 }
 
 void SinCosColumns(const double* theta, double* sin, double* cos, std::size_t n) {
