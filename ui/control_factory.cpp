@@ -286,6 +286,8 @@ std::unordered_map<std::string_view, QWidget*> CreateControls(QWidget& window) {
     FitBetweenParentheses(qobject_cast<QLabel*>(get("Label6")),
                           qobject_cast<QLabel*>(get("Label55")));
     FitWrappedCaption(qobject_cast<QCheckBox*>(get("chkAutoCalc")));
+    for (const auto& [name, w] : byName)
+        if (auto* label = dynamic_cast<BackedLabel*>(w)) label->LeaveOverlapsToNeighbours();
     return byName;
 }
 

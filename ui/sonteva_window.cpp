@@ -26,6 +26,7 @@
 #include "ui/save_picture.h"
 #include "ui/text_colours.h"
 #include "ui/undo_history.h"
+#include "ui/widgets/backed_label.h"
 #include "ui/widgets/order_text_edit.h"
 #include "ui/widgets/number_shaping.h"
 #include "ui/window_layout.h"
@@ -55,7 +56,9 @@ void SetBold(QWidget* w, bool bold) {
 
 void SetCaption(QLabel* label, const std::string& text) {
     const QString t = QString::fromStdString(text);
-    if (label->text() != t) SetLabelText(*label, t);
+    if (label->text() == t) return;
+    SetLabelText(*label, t);
+    if (auto* backed = dynamic_cast<BackedLabel*>(label)) backed->FitToNeighbours();
 }
 
 }  // namespace

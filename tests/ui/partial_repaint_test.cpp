@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
@@ -20,6 +21,7 @@
 
 #include "ui/sonteva_window.h"
 #include "ui/control_factory.h"
+#include "ui/widgets/backed_label.h"
 #include "ui/widgets/cached_box_panel.h"
 #include "ui/widgets/number_shaping.h"
 
@@ -207,6 +209,41 @@ TEST(PartialRepaint, NumbersLaidOutWithoutShapingLookAsShaped) {
     plain.setStyleStrategy(QFont::PreferNoShaping);
     shaped->setFont(plain);
     EXPECT_FALSE(sameLook(QStringLiteral("AVATAR To")));
+}
+
+// A label leaves the strips of its box that neighbours overlap to them, so that a new caption
+// does not repaint them: the screen stays what a label that keeps its whole box shows, also
+// while a caption reaches under a neighbour that lets it show through (a widget that draws
+// nothing) and after it left again, whether the caption came through FitToNeighbours or not.
+TEST(PartialRepaint, ALabelLeavesAnOverlapToItsNeighbourOnlyWhileItsCaptionKeepsClear) {
+    struct Scene {
+        QWidget ground;
+        BackedLabel* label;
+        explicit Scene(bool leave) {
+            ground.resize(160, 40);
+            label = new BackedLabel(QStringLiteral("100 Hz"), &ground);
+            label->setGeometry(8, 10, 57, 17);
+            label->setFont(FontFor(layout::Font{}));
+            (new QPushButton(QStringLiteral("<"), &ground))->setGeometry(64, 10, 25, 17);
+            (new QWidget(&ground))->setGeometry(54, 4, 11, 30);  // draws nothing
+            label->lower();
+            if (leave) label->LeaveOverlapsToNeighbours();
+            ground.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&ground));
+        }
+    };
+    Scene leaving(true);
+    Scene whole(false);
+    EXPECT_EQ(leaving.label->contentsMargins(), QMargins(0, 0, 11, 0));
+    for (const bool fitted : {false, true}) {
+        for (const char* caption : {"2 kHz", "8888888888888888", "50 Hz", "", "100 mHz"}) {
+            for (Scene* scene : {&leaving, &whole}) {
+                scene->label->setText(QString::fromLatin1(caption));
+                if (fitted) scene->label->FitToNeighbours();
+            }
+            EXPECT_TRUE(Screen(leaving.ground) == Screen(whole.ground)) << caption;
+        }
+    }
 }
 
 TEST(PartialRepaint, ATypedBoxIsShapedOnlyWhileItsTextIsNoNumber) {
