@@ -174,6 +174,46 @@ TEST(PartialRepaint, ABoxOverAShadedGroundIsDrawnByTheStyle) {
     EXPECT_TRUE(cached == plain);
 }
 
+// Only the ground where the panel lets it show through (its rounded corners) decides: a spot of
+// another colour beneath the middle of the box still gets a copy, one beneath a corner does
+// not, and either way the screen is the style's own drawing.
+TEST(PartialRepaint, OnlyTheGroundThePanelLetsShowThroughDecidesOnACopy) {
+    struct Case {
+        const char* where;
+        QRect spot;  // in the box's coordinates
+        bool copied;
+    };
+    for (const Case& c : {Case{"middle", QRect(40, 6, 30, 6), true},
+                          Case{"corner", QRect(0, 0, 2, 2), false}}) {
+        const auto screenOfABox = [&c](bool cached, long* copies) {
+            QWidget ground;
+            ground.resize(160, 40);
+            auto* spot = new QWidget(&ground);
+            spot->setGeometry(c.spot.translated(10, 10));
+            QPalette red = spot->palette();
+            red.setColor(QPalette::Window, Qt::red);
+            spot->setPalette(red);
+            spot->setAutoFillBackground(true);
+            auto* box = new QLineEdit(QStringLiteral("0.123456789"), &ground);
+            box->setGeometry(10, 10, 137, 19);
+            box->setFocusPolicy(Qt::NoFocus);
+            CachedBoxPanelStyle* style = CachedBoxPanelStyleFor(box);
+            if (cached) box->setStyle(style);
+            const long before = style->Copied();
+            ground.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&ground));
+            const QImage screen = Screen(ground);
+            *copies = style->Copied() - before;
+            return screen;
+        };
+        long copies = 0;
+        long unused = 0;
+        const QImage cached = screenOfABox(true, &copies);
+        EXPECT_EQ(copies > 0, c.copied) << c.where;
+        EXPECT_TRUE(cached == screenOfABox(false, &unused)) << c.where;
+    }
+}
+
 // Numbers are laid out without shaping, every other text with it, and either way a box shows
 // exactly what a box that always shapes shows: every pair of a number's characters (kerning
 // and ligatures act on neighbours), long numbers, and texts whose letters do kern.

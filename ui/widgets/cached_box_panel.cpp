@@ -19,14 +19,16 @@ namespace {
 // Copies kept; the window's boxes need a handful (with and without focus, red-marked ones).
 constexpr std::size_t kMostPanels = 64;
 
-// True when every pixel of `r` in `image` (32 bits deep) holds `pixel`.
-bool AllPixelsAre(const QImage& image, const QRect& r, quint32 pixel) {
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y)) + r.left();
-        if (!std::all_of(row, row + r.width(), [pixel](quint32 p) { return p == pixel; }))
-            return false;
-    }
-    return true;
+quint32 PixelAt(const QImage& image, int x, int y) {
+    return reinterpret_cast<const quint32*>(image.constScanLine(y))[x];
+}
+
+// True when the pixels `at` + each of `offsets` in `image` (32 bits deep) all hold `pixel`.
+bool AllPixelsAre(const QImage& image, QPoint at, const std::vector<QPoint>& offsets,
+                  quint32 pixel) {
+    return std::all_of(offsets.begin(), offsets.end(), [&](QPoint o) {
+        return PixelAt(image, at.x() + o.x(), at.y() + o.y()) == pixel;
+    });
 }
 
 }  // namespace
@@ -54,13 +56,12 @@ const QImage* CachedBoxPanelStyle::PanelFor(const QStyleOption* option, QPainter
         return nullptr;
     if (option->palette.base().style() != Qt::SolidPattern) return nullptr;
 
-    // The ground the style would draw over: one colour under the whole box, or no copy.
+    // The ground the style would draw over: one colour wherever the panel lets it show
+    // through, or no copy. (Where the panel is opaque the style's pixels do not depend on it.)
     const QRect place =
         option->rect.translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
     if (!screen.rect().contains(place)) return nullptr;
-    const quint32 ground =
-        reinterpret_cast<const quint32*>(screen.constScanLine(place.top()))[place.left()];
-    if (!AllPixelsAre(screen, place, ground)) return nullptr;
+    const quint32 ground = PixelAt(screen, place.left(), place.top());
 
     const Key key{option->rect.size(),
                   static_cast<int>(option->state),
@@ -72,12 +73,17 @@ const QImage* CachedBoxPanelStyle::PanelFor(const QStyleOption* option, QPainter
                   static_cast<int>(screen.format()),
                   ground};
     at = option->rect.topLeft();
+    const auto copyOf = [&](const Entry& e) {
+        return AllPixelsAre(screen, place.topLeft(), e.seeThrough, ground) ? &e.panel : nullptr;
+    };
     for (const Entry& e : cache_)
-        if (e.key == key) return &e.panel;
+        if (e.key == key) return copyOf(e);
 
-    QImage panel(option->rect.size(), screen.format());
-    panel.fill(ground);
-    {
+    // The panel over the ground, and over black and over white: where those two differ, the
+    // ground shows through.
+    const auto panelOver = [&](quint32 under) {
+        QImage panel(option->rect.size(), screen.format());
+        panel.fill(under);
         QPainter p(&panel);
         p.setRenderHints(painter->renderHints());
         p.setLayoutDirection(painter->layoutDirection());
@@ -85,10 +91,19 @@ const QImage* CachedBoxPanelStyle::PanelFor(const QStyleOption* option, QPainter
         QStyleOptionFrame local(*frame);
         local.rect.moveTo(0, 0);
         baseStyle()->drawPrimitive(PE_PanelLineEdit, &local, &p, widget);
-    }
+        p.end();
+        return panel;
+    };
+    Entry entry{key, panelOver(ground), {}};
+    const QImage overBlack = panelOver(0xFF000000u);
+    const QImage overWhite = panelOver(0xFFFFFFFFu);
+    for (int y = 0; y < overBlack.height(); ++y)
+        for (int x = 0; x < overBlack.width(); ++x)
+            if (PixelAt(overBlack, x, y) != PixelAt(overWhite, x, y))
+                entry.seeThrough.emplace_back(x, y);
     if (cache_.size() >= kMostPanels) cache_.clear();
-    cache_.push_back(Entry{key, std::move(panel)});
-    return &cache_.back().panel;
+    cache_.push_back(std::move(entry));
+    return copyOf(cache_.back());
 }
 
 void CachedBoxPanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,

@@ -4,8 +4,9 @@
 //
 // A copy is only used where it gives exactly the pixels the style would: the panel is drawn
 // into a picture of the screen's own pixel format, over the very colour that lies beneath the
-// box, at the same whole-pixel place; anywhere else (a ground that is not one colour, a scaled
-// or rotated painter, a printer) the style draws as it always does.
+// box wherever the drawing lets it show through, at the same whole-pixel place; anywhere else
+// (a ground that is not one colour there, a scaled or rotated painter, a printer) the style
+// draws as it always does.
 #pragma once
 
 #include <QImage>
@@ -46,6 +47,9 @@ private:
     struct Entry {
         Key key;
         QImage panel;
+        // The pixels (offsets in the panel, row by row) where the style's drawing lets the
+        // ground show through: only there may the screen's pixels change what it draws.
+        std::vector<QPoint> seeThrough;
     };
 
     // The panel over the ground, made once per key; null where a copy could differ from the
