@@ -27,8 +27,8 @@
 #include "ui/text_colours.h"
 #include "ui/undo_history.h"
 #include "ui/widgets/backed_label.h"
-#include "ui/widgets/order_text_edit.h"
 #include "ui/widgets/number_shaping.h"
+#include "ui/widgets/order_text_edit.h"
 #include "ui/window_layout.h"
 
 namespace sonteva {

@@ -35,7 +35,6 @@ private:
     // The caption's rectangle grown by what a glyph's ink may reach beyond its advance.
     static QRect Inked(const QRect& caption);
 
-    QMargins overlaps_;  // the strips, as widths from each edge
     struct Measured {
         QString text;
         QRect area;
@@ -44,6 +43,7 @@ private:
         QRect caption;
     };
     mutable Measured measured_;
+    QMargins overlaps_;  // the strips, as widths from each edge
 };
 
 }  // namespace sonteva
