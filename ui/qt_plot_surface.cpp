@@ -372,10 +372,37 @@ void QtPlotSurface::resizeEvent(QResizeEvent* event) {
     EnsureImage();
 }
 
+bool QtPlotSurface::PaintStraightOnto(QPainter& p, const QRegion& repainted) {
+    // Only a drawing the persistent image does not hold yet (cleared since), of segments
+    // alone, at one device pixel per logical pixel.
+    if (!blank_ || !pictures_.empty() || thickness_ != 1 || image_.devicePixelRatio() != 1)
+        return false;
+    QPaintEngine* engine = p.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
+    QPaintDevice* device = engine->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image) return false;
+    auto& screen = *static_cast<QImage*>(device);
+    if (screen.depth() != 32 || screen.devicePixelRatio() != 1) return false;
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
+        t.dy() != std::floor(t.dy()))
+        return false;
+    // The whole drawing area is repainted: whatever lies above it is painted after it.
+    const QRect area = contentsRect();
+    if (!(QRegion(area) - repainted).isEmpty() || image_.size() != area.size()) return false;
+    const QRect place = area.translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    if (!screen.rect().contains(place)) return false;
+    // The screen's pixels of the drawing area, written in place.
+    QImage view(screen.bits() + place.y() * screen.bytesPerLine() + place.x() * 4,
+                place.width(), place.height(), screen.bytesPerLine(), screen.format());
+    view.fill(Qt::white);
+    Replay(view, 1, 0);
+    return true;
+}
+
 void QtPlotSurface::paintEvent(QPaintEvent* event) {
     repaintPending_ = false;
     EnsureImage();
-    Rasterise();
     if (!contentsRect().contains(event->rect())) QFrame::paintEvent(event);
     QPainter p(this);
     const QPaintEngine::Type engine = p.paintEngine()->type();
@@ -384,6 +411,11 @@ void QtPlotSurface::paintEvent(QPaintEvent* event) {
         PaintVectors(p, contentsRect());
         return;
     }
+    // A new drawing shown whole on the screen goes straight into the screen's pixels, rather
+    // than into the persistent image first and then copied; the image is made when it is
+    // read or a part of the plot is repainted.
+    if (PaintStraightOnto(p, event->region())) return;
+    Rasterise();
     // Device pixels per logical pixel of what this paints into: the screen's ratio on the
     // screen, the picture's scale times that when rendered into a larger picture.
     const QTransform t = p.deviceTransform();

@@ -18,6 +18,7 @@
 #include "analysis/plot_surface.h"
 
 class QPainter;
+class QRegion;
 
 namespace sonteva {
 
@@ -79,6 +80,10 @@ private:
     void Rasterise() const;
     // Draws the entries of drawn_ from `from` on into `out`, `thickness` pixels wide.
     void Replay(QImage& out, long thickness, std::size_t from) const;
+    // Sets a drawing that the image does not hold yet straight into the pixels `p` paints on,
+    // where those are the screen's own and `repainted` covers the whole drawing area; false
+    // (nothing painted) elsewhere.
+    bool PaintStraightOnto(QPainter& p, const QRegion& repainted);
     void ScheduleRepaint();
 
     mutable QImage image_;

@@ -21,6 +21,7 @@
 
 #include "ui/sonteva_window.h"
 #include "ui/control_factory.h"
+#include "ui/qt_plot_surface.h"
 #include "ui/widgets/backed_label.h"
 #include "ui/widgets/cached_box_panel.h"
 #include "ui/widgets/number_shaping.h"
@@ -103,6 +104,29 @@ TEST(PartialRepaint, EveryStepLeavesTheScreenAsRepaintingTheWholeWindowWould) {
         w->repaint();
         EXPECT_TRUE(shown == Screen(*w)) << "after " << step.what;
     }
+}
+
+// A new drawing goes straight into the screen's pixels; the plot's own picture of it, made
+// when read, must be exactly what the screen shows, for every plot that is shown.
+TEST(PartialRepaint, APlotOnTheScreenIsItsOwnPicture) {
+    auto w = ShownWindow();
+    int compared = 0;
+    for (const Step& step : Session()) {
+        step.act(*w);
+        const QImage screen = Screen(*w);
+        for (const char* name : {"pbFrequResp", "pbPhaseResp", "pbGrpDelay"}) {
+            auto* plot = qobject_cast<QtPlotSurface*>(w->Control(name));
+            ASSERT_NE(plot, nullptr) << name;
+            if (!plot->isVisible()) continue;
+            const QRect area(plot->mapTo(w.get(), plot->contentsRect().topLeft()),
+                             plot->DrawingSize());
+            EXPECT_TRUE(screen.copy(area) ==
+                        plot->Image().convertToFormat(QImage::Format_RGB32))
+                << name << " after " << step.what;
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, static_cast<int>(Session().size()));
 }
 
 // The screens of one run of the session.
