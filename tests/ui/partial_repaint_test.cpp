@@ -238,9 +238,10 @@ TEST(PartialRepaint, OnlyTheGroundThePanelLetsShowThroughDecidesOnACopy) {
     }
 }
 
-// Numbers are laid out without shaping, every other text with it, and either way a box shows
-// exactly what a box that always shapes shows: every pair of a number's characters (kerning
-// and ligatures act on neighbours), long numbers, and texts whose letters do kern.
+// Numbers (with their units) are laid out without shaping, every other text with it, and
+// either way a box shows exactly what a box that always shapes shows: every pair of a number's
+// characters (kerning and ligatures act on neighbours), long numbers, units, texts whose
+// letters kern or join, and other scripts.
 TEST(PartialRepaint, NumbersLaidOutWithoutShapingLookAsShaped) {
     QWidget ground;
     ground.resize(300, 60);
@@ -265,8 +266,9 @@ TEST(PartialRepaint, NumbersLaidOutWithoutShapingLookAsShaped) {
         for (QChar b : numberCharacters)
             EXPECT_TRUE(sameLook(QString(a) + b)) << (QString(a) + b).toStdString();
     for (const char* text : {"-1.23456789012345E-05", "+4.5e+3", "0.000999999999999999", "",
-                             "To", "AVATAR", "1 To 2", "Wave 1e"})
-        EXPECT_TRUE(sameLook(QString::fromLatin1(text))) << text;
+                             "100 kHz", "-20 dB", "2.5 \u00b5s", "5 GHz", "To", "AVATAR",
+                             "1 To 2", "Wave 1e", "office", "F.", "\u03c9 = 2"})
+        EXPECT_TRUE(sameLook(QString::fromUtf8(text))) << text;
 
     // The letters kern in the window's faces, so a box left without shaping would differ.
     QFont plain = shaped->font();
@@ -310,7 +312,7 @@ TEST(PartialRepaint, ALabelLeavesAnOverlapToItsNeighbourOnlyWhileItsCaptionKeeps
     }
 }
 
-TEST(PartialRepaint, ATypedBoxIsShapedOnlyWhileItsTextIsNoNumber) {
+TEST(PartialRepaint, ATypedBoxIsShapedOnlyWhileItsTextNeedsIt) {
     auto w = ShownWindow();
     auto* a1 = qobject_cast<QLineEdit*>(w->Control("tba1"));
     const auto unshaped = [a1] {
@@ -321,6 +323,10 @@ TEST(PartialRepaint, ATypedBoxIsShapedOnlyWhileItsTextIsNoNumber) {
     EXPECT_FALSE(unshaped());
     TypeInto(*w, "tba1", "-1.5E-3");
     EXPECT_TRUE(unshaped());
+    // A unit's letters neither kern nor join with their neighbours here; "To" does.
+    const QFont font = a1->font();
+    EXPECT_TRUE(LaysOutAlikeUnshaped(font, QStringLiteral("100 kHz")));
+    EXPECT_FALSE(LaysOutAlikeUnshaped(font, QStringLiteral("To")));
 }
 
 }  // namespace
