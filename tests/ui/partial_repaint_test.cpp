@@ -167,74 +167,63 @@ TEST(PartialRepaint, CopiedBoxPanelsAreTheStylesOwnDrawing) {
             << (i == 0 ? std::string("at start") : std::string("after ") + Session()[i - 1].what);
 }
 
-// A box over a ground of more than one colour cannot be a copy: the style draws it.
-TEST(PartialRepaint, ABoxOverAShadedGroundIsDrawnByTheStyle) {
-    const auto screenOfABox = [](bool cached, long* drawn) {
-        QWidget ground;
-        QPalette shaded;
+// A box is a copy only where the ground that its panel lets show through (the rounded
+// corners) is one colour: a shaded ground or a spot beneath a corner makes the style draw it,
+// a spot beneath the middle does not. Either way the screen is the style's own drawing.
+TEST(PartialRepaint, ABoxIsACopyOnlyOverOneColourWhereItsPanelLetsTheGroundShowThrough) {
+    struct Case {
+        const char* ground;
+        std::function<void(QWidget&)> make;  // the ground under a box at (10, 10)
+        bool copied;
+    };
+    const auto shaded = [](QWidget& ground) {
+        QPalette palette;
         QLinearGradient gradient(0, 0, 0, 40);
         gradient.setColorAt(0, Qt::yellow);
         gradient.setColorAt(1, Qt::darkCyan);
-        shaded.setBrush(QPalette::Window, gradient);
-        ground.setPalette(shaded);
+        palette.setBrush(QPalette::Window, gradient);
+        ground.setPalette(palette);
         ground.setAutoFillBackground(true);
-        ground.resize(160, 40);
-        auto* box = new QLineEdit(QStringLiteral("0.123456789"), &ground);
-        box->setGeometry(10, 10, 137, 19);
-        CachedBoxPanelStyle* style = CachedBoxPanelStyleFor(box);
-        if (cached) box->setStyle(style);
-        const long before = style->Drawn();
-        ground.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&ground));
-        const QImage screen = Screen(ground);
-        *drawn = style->Drawn() - before;
-        return screen;
     };
-    long drawnCached = 0;
-    long drawnPlain = 0;
-    const QImage cached = screenOfABox(true, &drawnCached);
-    const QImage plain = screenOfABox(false, &drawnPlain);
-    EXPECT_GT(drawnCached, 0);
-    EXPECT_TRUE(cached == plain);
-}
-
-// Only the ground where the panel lets it show through (its rounded corners) decides: a spot of
-// another colour beneath the middle of the box still gets a copy, one beneath a corner does
-// not, and either way the screen is the style's own drawing.
-TEST(PartialRepaint, OnlyTheGroundThePanelLetsShowThroughDecidesOnACopy) {
-    struct Case {
-        const char* where;
-        QRect spot;  // in the box's coordinates
-        bool copied;
+    const auto spot = [](QRect where) {  // in the box's coordinates
+        return [where](QWidget& ground) {
+            auto* red = new QWidget(&ground);
+            red->setGeometry(where.translated(10, 10));
+            QPalette palette = red->palette();
+            palette.setColor(QPalette::Window, Qt::red);
+            red->setPalette(palette);
+            red->setAutoFillBackground(true);
+        };
     };
-    for (const Case& c : {Case{"middle", QRect(40, 6, 30, 6), true},
-                          Case{"corner", QRect(0, 0, 2, 2), false}}) {
-        const auto screenOfABox = [&c](bool cached, long* copies) {
+    const Case cases[] = {{"shaded", shaded, false},
+                          {"spot beneath the middle", spot(QRect(40, 6, 30, 6)), true},
+                          {"spot beneath a corner", spot(QRect(0, 0, 2, 2)), false}};
+    for (const Case& c : cases) {
+        const auto screenOfABox = [&c](bool cached, long* copies, long* drawn) {
             QWidget ground;
             ground.resize(160, 40);
-            auto* spot = new QWidget(&ground);
-            spot->setGeometry(c.spot.translated(10, 10));
-            QPalette red = spot->palette();
-            red.setColor(QPalette::Window, Qt::red);
-            spot->setPalette(red);
-            spot->setAutoFillBackground(true);
+            c.make(ground);
             auto* box = new QLineEdit(QStringLiteral("0.123456789"), &ground);
             box->setGeometry(10, 10, 137, 19);
             box->setFocusPolicy(Qt::NoFocus);
             CachedBoxPanelStyle* style = CachedBoxPanelStyleFor(box);
             if (cached) box->setStyle(style);
-            const long before = style->Copied();
+            const long copiedBefore = style->Copied();
+            const long drawnBefore = style->Drawn();
             ground.show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&ground));
             const QImage screen = Screen(ground);
-            *copies = style->Copied() - before;
+            *copies = style->Copied() - copiedBefore;
+            *drawn = style->Drawn() - drawnBefore;
             return screen;
         };
         long copies = 0;
+        long drawn = 0;
         long unused = 0;
-        const QImage cached = screenOfABox(true, &copies);
-        EXPECT_EQ(copies > 0, c.copied) << c.where;
-        EXPECT_TRUE(cached == screenOfABox(false, &unused)) << c.where;
+        const QImage cached = screenOfABox(true, &copies, &drawn);
+        EXPECT_EQ(copies > 0, c.copied) << c.ground;
+        EXPECT_EQ(drawn > 0, !c.copied) << c.ground;
+        EXPECT_TRUE(cached == screenOfABox(false, &unused, &unused)) << c.ground;
     }
 }
 
