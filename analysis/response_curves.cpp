@@ -6,7 +6,6 @@
 #include "analysis/pass_response.h"
 #include "analysis/response.h"
 #include "analysis/stage_columns.h"
-#include "text/number_text.h"
 
 namespace sonteva {
 

@@ -68,9 +68,10 @@ void DigitalPhaseStage(const DigitalStageCoefficients& c, const UnitCircleColumn
 
 // The transcendental functions of a whole column, vectorised (SLEEF) where it is installed:
 // each result within an ulp of the exact value, so within an ulp or two of the standard
-// library's, and the same for a point wherever it stands in the column.
+// library's.
 // angle[i] = atan2(y[i], x[i]) in radians.
 void Atan2Columns(const double* y, const double* x, double* angle, std::size_t n);
+// These three give a point the same bits wherever it stands in the column.
 // out[i] = 10^x[i].
 void Exp10Columns(const double* x, double* out, std::size_t n);
 // out[i] = log10(v[i]).
