@@ -9,6 +9,8 @@
 #include <cmath>
 #include <utility>
 
+#include "ui/widgets/direct_pixels.h"
+
 namespace sonteva {
 
 namespace {
@@ -377,20 +379,14 @@ bool QtPlotSurface::PaintStraightOnto(QPainter& p, const QRegion& repainted) {
     // alone, at one device pixel per logical pixel.
     if (!blank_ || !pictures_.empty() || thickness_ != 1 || image_.devicePixelRatio() != 1)
         return false;
-    QPaintEngine* engine = p.paintEngine();
-    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
-    QPaintDevice* device = engine->paintDevice();
-    if (device == nullptr || device->devType() != QInternal::Image) return false;
-    auto& screen = *static_cast<QImage*>(device);
-    if (screen.depth() != 32 || screen.devicePixelRatio() != 1) return false;
-    const QTransform t = p.deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
-        t.dy() != std::floor(t.dy()))
-        return false;
+    QPoint offset;
+    QImage* pixels = DirectPixelsOf(p, offset);
+    if (pixels == nullptr) return false;
+    QImage& screen = *pixels;
     // The whole drawing area is repainted: whatever lies above it is painted after it.
     const QRect area = contentsRect();
     if (!(QRegion(area) - repainted).isEmpty() || image_.size() != area.size()) return false;
-    const QRect place = area.translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    const QRect place = area.translated(offset);
     if (!screen.rect().contains(place)) return false;
     // The screen's pixels of the drawing area, written in place.
     QImage view(screen.bits() + place.y() * screen.bytesPerLine() + place.x() * 4,

@@ -1,7 +1,6 @@
 #include "ui/widgets/cached_box_panel.h"
 
 #include <QApplication>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleFactory>
@@ -9,8 +8,9 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
+
+#include "ui/widgets/direct_pixels.h"
 
 namespace sonteva {
 
@@ -41,25 +41,15 @@ const QImage* CachedBoxPanelStyle::PanelFor(const QStyleOption* option, QPainter
     if (frame == nullptr || option->rect.isEmpty()) return nullptr;
     // Only a plain painter on an image (the window's backing store) at a whole-pixel offset:
     // there the copy and the style's drawing are the same operations on the same pixels.
-    QPaintEngine* engine = painter->paintEngine();
-    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return nullptr;
-    QPaintDevice* device = engine->paintDevice();
-    if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
-    const QImage& screen = *static_cast<const QImage*>(device);
-    if (screen.depth() != 32 || screen.devicePixelRatio() != 1) return nullptr;
-    const QTransform t = painter->deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
-        t.dy() != std::floor(t.dy()))
-        return nullptr;
-    if (painter->opacity() != 1 ||
-        painter->compositionMode() != QPainter::CompositionMode_SourceOver)
-        return nullptr;
+    QPoint offset;
+    const QImage* pixels = DirectPixelsOf(*painter, offset);
+    if (pixels == nullptr) return nullptr;
+    const QImage& screen = *pixels;
     if (option->palette.base().style() != Qt::SolidPattern) return nullptr;
 
     // The ground the style would draw over: one colour wherever the panel lets it show
     // through, or no copy. (Where the panel is opaque the style's pixels do not depend on it.)
-    const QRect place =
-        option->rect.translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    const QRect place = option->rect.translated(offset);
     if (!screen.rect().contains(place)) return nullptr;
     const quint32 ground = PixelAt(screen, place.left(), place.top());
 
