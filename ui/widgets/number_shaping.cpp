@@ -39,30 +39,38 @@ std::vector<std::pair<quint32, QPointF>> GlyphsOf(const QString& text, const QFo
     return glyphs;
 }
 
-// Whether the two characters side by side lay out in `font` without shaping exactly as with
-// it: the same glyphs at the same places (no kerning, no ligature). Worked out once per face
-// and pair.
-bool PairLaysOutAlike(const QFont& font, char16_t a, char16_t b) {
-    struct Known {
-        QFont font;
-        std::unordered_map<std::uint32_t, bool> pairs;
-    };
-    thread_local std::vector<Known> known;
-    const QFont shaped = WithShaping(font, true);
-    auto face = std::find_if(known.begin(), known.end(),
-                             [&shaped](const Known& k) { return k.font == shaped; });
-    if (face == known.end()) {
-        constexpr std::size_t kMostFaces = 16;  // the window uses a handful
-        if (known.size() >= kMostFaces) known.clear();
-        known.push_back({shaped, {}});
-        face = known.end() - 1;
+// Which pairs of characters side by side lay out in one face without shaping exactly as with
+// it: the same glyphs at the same places (no kerning, no ligature). Each pair is tried once.
+class FacePairs {
+public:
+    explicit FacePairs(const QFont& shaped) : shaped_(shaped) {}
+
+    const QFont& Shaped() const { return shaped_; }
+
+    bool Alike(char16_t a, char16_t b) {
+        const std::uint32_t key = (std::uint32_t{a} << 16) | b;
+        if (const auto it = pairs_.find(key); it != pairs_.end()) return it->second;
+        const QString pair = QString(QChar(a)) + QChar(b);
+        const bool alike = GlyphsOf(pair, shaped_) == GlyphsOf(pair, WithShaping(shaped_, false));
+        pairs_.emplace(key, alike);
+        return alike;
     }
-    const std::uint32_t key = (std::uint32_t{a} << 16) | b;
-    if (const auto it = face->pairs.find(key); it != face->pairs.end()) return it->second;
-    const QString pair = QString(QChar(a)) + QChar(b);
-    const bool alike = GlyphsOf(pair, shaped) == GlyphsOf(pair, WithShaping(font, false));
-    face->pairs.emplace(key, alike);
-    return alike;
+
+private:
+    QFont shaped_;
+    std::unordered_map<std::uint32_t, bool> pairs_;
+};
+
+// The pairs known for the face of `font`, with or without shaping.
+FacePairs& PairsOf(const QFont& font) {
+    thread_local std::vector<FacePairs> known;
+    const QFont shaped = WithShaping(font, true);
+    const auto face = std::find_if(known.begin(), known.end(),
+                                   [&shaped](const FacePairs& k) { return k.Shaped() == shaped; });
+    if (face != known.end()) return *face;
+    constexpr std::size_t kMostFaces = 16;  // the window uses a handful
+    if (known.size() >= kMostFaces) known.clear();
+    return known.emplace_back(shaped);
 }
 
 }  // namespace
@@ -84,8 +92,9 @@ bool LaysOutAlikeUnshaped(const QFont& font, QStringView text) {
     for (QChar c : text)
         if (c.unicode() < u' ' || c.unicode() >= 0x0250 || (c.isSpace() && c != u' '))
             return false;
+    FacePairs& face = PairsOf(font);
     for (qsizetype i = 1; i < text.size(); ++i)
-        if (!PairLaysOutAlike(font, text[i - 1].unicode(), text[i].unicode())) return false;
+        if (!face.Alike(text[i - 1].unicode(), text[i].unicode())) return false;
     return true;
 }
 
