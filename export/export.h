@@ -65,8 +65,13 @@ enum class Headroom {
     L1,    // no partial cascade has an l1 norm above 1: no input of peak 1 can overflow
 };
 
+// How the float formats' target is compiled (see target::FloatContraction): whether the
+// library's float multiply-adds are fused.
+enum class FpContract { Off, On };
+
 struct ExportOptions {
     Headroom headroom = Headroom::None;
+    FpContract contract = FpContract::Off;
 };
 
 // The text of one format for the digital stages 1..ceil(Order/2) of `s`, with the comment

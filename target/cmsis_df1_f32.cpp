@@ -2,21 +2,25 @@
 // Filters Using Direct Form I Structure":
 // https://arm-software.github.io/CMSIS-DSP/latest/group__BiquadCascadeDF1.html
 // This file is compiled with -ffp-contract=off: each product and each sum is rounded to float on
-// its own, as the scalar algorithm rounds them; a fused multiply-add would round once.
+// its own, as the scalar algorithm rounds them; where the library was built with contraction,
+// the fused steps are spelled out below.
 #include "target/cmsis_df1_f32.h"
+
+#include <cmath>
 
 #include "target/cascade_run.h"
 
 namespace sonteva::target {
 
-void RunCmsisDf1F32From(const std::vector<CmsisF32Stage>& stages, FloatDf1State* states,
-                        float* samples, std::size_t n) {
+namespace {
+
+template <class Sum>
+void Run(const std::vector<CmsisF32Stage>& stages, FloatDf1State* states, float* samples,
+         std::size_t n, Sum sum) {
     // "Each Biquad stage has 4 state variables x[n-1], x[n-2], y[n-1], and y[n-2]".
     RunCascadeFrom(stages.data(), states, stages.size(), samples, n,
-                   [](std::size_t, const CmsisF32Stage& c, FloatDf1State& s, float v) {
-        // "y[n] = b0 * x[n] + b1 * x[n-1] + b2 * x[n-2] + a1 * y[n-1] + a2 * y[n-2]", summed
-        // from the left in float.
-        const float y = c.b0 * v + c.b1 * s.x1 + c.b2 * s.x2 + c.a1 * s.y1 + c.a2 * s.y2;
+                   [sum](std::size_t, const CmsisF32Stage& c, FloatDf1State& s, float v) {
+        const float y = sum(c, s, v);
         s.x2 = s.x1;
         s.x1 = v;
         s.y2 = s.y1;
@@ -25,9 +29,33 @@ void RunCmsisDf1F32From(const std::vector<CmsisF32Stage>& stages, FloatDf1State*
     });
 }
 
-void RunCmsisDf1F32(const std::vector<CmsisF32Stage>& stages, std::vector<float>& samples) {
+}  // namespace
+
+void RunCmsisDf1F32From(const std::vector<CmsisF32Stage>& stages, FloatDf1State* states,
+                        float* samples, std::size_t n, FloatContraction contraction) {
+    if (contraction == FloatContraction::On) {
+        // The sum as arm-none-eabi-gcc -O2 -mcpu=cortex-m4 -mfpu=fpv4-sp-d16 compiles it (read
+        // from the object code, and checked against it): b1 * x[n-1] rounded, then b0 * x[n]
+        // and each later product fused into the running sum by one vfma.
+        Run(stages, states, samples, n, [](const CmsisF32Stage& c, const FloatDf1State& s, float v) {
+            float acc = std::fma(c.b0, v, c.b1 * s.x1);
+            acc = std::fma(c.b2, s.x2, acc);
+            acc = std::fma(c.a1, s.y1, acc);
+            return std::fma(c.a2, s.y2, acc);
+        });
+    } else {
+        // "y[n] = b0 * x[n] + b1 * x[n-1] + b2 * x[n-2] + a1 * y[n-1] + a2 * y[n-2]", summed
+        // from the left in float.
+        Run(stages, states, samples, n, [](const CmsisF32Stage& c, const FloatDf1State& s, float v) {
+            return c.b0 * v + c.b1 * s.x1 + c.b2 * s.x2 + c.a1 * s.y1 + c.a2 * s.y2;
+        });
+    }
+}
+
+void RunCmsisDf1F32(const std::vector<CmsisF32Stage>& stages, std::vector<float>& samples,
+                    FloatContraction contraction) {
     std::vector<FloatDf1State> rest(stages.size());
-    RunCmsisDf1F32From(stages, rest.data(), samples.data(), samples.size());
+    RunCmsisDf1F32From(stages, rest.data(), samples.data(), samples.size(), contraction);
 }
 
 }  // namespace sonteva::target

@@ -8,6 +8,13 @@
 
 namespace sonteva::target {
 
+// How the float cascades were compiled. Off: every product and every sum rounded to float on
+// its own (-ffp-contract=off, and any build without fused multiply-add instructions). On: the
+// multiply-adds that the Arm GNU toolchain fuses into vfma.f32 at its default -O2 for a
+// Cortex-M4F (-ffp-contract=fast), each rounded once. -Ofast also reorders the sums and is
+// not modelled.
+enum class FloatContraction { Off, On };
+
 struct CmsisF32Stage {
     float b0 = 1;
     float b1 = 0;

@@ -55,9 +55,11 @@ void TargetRunner::Run(const double* input, std::size_t n, TargetSamples& out) {
         out.fixed.clear();
         out.floats.assign(input, input + n);
         if (cascade_.arithmetic == Arithmetic::Float32Df1) {
-            RunCmsisDf1F32From(cascade_.floats, df1_.data(), out.floats.data(), n);
+            RunCmsisDf1F32From(cascade_.floats, df1_.data(), out.floats.data(), n,
+                               cascade_.contraction);
         } else {
-            RunCmsisDf2TF32From(cascade_.floats, df2t_.data(), out.floats.data(), n);
+            RunCmsisDf2TF32From(cascade_.floats, df2t_.data(), out.floats.data(), n,
+                                cascade_.contraction);
         }
         return;
     }

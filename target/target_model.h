@@ -25,6 +25,7 @@ struct TargetCascade {
     Arithmetic arithmetic = Arithmetic::Float32Df1;
     std::vector<CmsisF32Stage> floats;  // the float cascades
     CmsisFixedCascade fixed;            // the fixed-point ones
+    FloatContraction contraction = FloatContraction::Off;  // of the float cascades
 };
 
 struct TargetRun {
