@@ -15,6 +15,7 @@ packages=(
   desktop-file-utils appstream help2man dpkg-dev librsvg2-bin lintian
   g++-mingw-w64-x86-64-posix googletest wine64
   ninja-build  # scripts/windows_gui.sh builds the MinGW Qt with it
+  gcc-arm-none-eabi libnewlib-arm-none-eabi qemu-system-arm  # the CMSIS-DSP conformance tests
 )
 
 missing=()

@@ -1,0 +1,582 @@
+// The bit-true models beside the library they model: every CMSIS-DSP export of a table of
+// designs, read back from its text, runs through the library's own biquad cascades and through
+// target::RunTarget on the same inputs, and every output sample must carry the same bits.
+//
+// The library is compiled at test time from the pinned sources in the folder that
+// SONTEVA_TARGET_LIBS names (else ../shared/target-libs beside the checkout), together with
+// cmsis_driver.c, once for each build below: with gcc for the host, where the library takes its
+// generic C paths, and with arm-none-eabi-gcc for a Cortex-M4F run under QEMU (mps2-an386),
+// where the q15 cascade takes its DSP-extension path and the default -O2 fuses float
+// multiply-adds. One jobs file holds every run, so the emulator boots once per build. Where the
+// folder, the compiler or the emulator is missing, the build's test is skipped.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/export.h"
+#include "export/export_test_support.h"
+#include "target/target_model.h"
+
+#ifndef SONTEVA_SOURCE_DIR
+#error "SONTEVA_SOURCE_DIR must name the source tree"
+#endif
+
+namespace sonteva {
+namespace {
+
+namespace fs = std::filesystem;
+using target::Arithmetic;
+using target::FloatContraction;
+using testing::Request;
+
+// Longer than the slowest design's step response needs to settle into its tail, and not a
+// multiple of 4 or 16: the library's unrolled loops finish every run with a remainder.
+constexpr std::size_t kSamples = 4099;
+constexpr std::uint32_t kDoneMark = 0x454E4F44;  // cmsis_driver.c's
+
+// ---- what runs ---------------------------------------------------------------------------------
+
+struct Design {
+    const char* label;
+    DesignRequest request;
+};
+
+const Design kDesigns[] = {
+    {"Chebycheff_0p1dB_LP10", Request(kPresetChebyshev, 10, true, 3500, 48000, 0.1)},
+    {"Butterworth_LP4_FcFs0p001", Request(kPresetButterworth, 4, true, 48, 48000)},
+    {"Butterworth_LP2_FcFs0p001", Request(kPresetButterworth, 2, true, 8, 8000)},
+    {"Bessel_HP5", Request(kPresetBessel, 5, false, 1000, 48000)},
+    {"Bessel_LP8", Request(kPresetBessel, 8, true, 6000, 48000)},
+    {"Chebycheff_1dB_HP6", Request(kPresetChebyshev, 6, false, 10000, 44100, 1)},
+    {"Chebycheff_0p5dB_HP7_low", Request(kPresetChebyshev, 7, false, 500, 48000, 0.5)},
+    {"Chebycheff_6dB_LP2", Request(kPresetChebyshev, 2, true, 2000, 48000, 6)},
+    {"StartUp_Chebycheff_3dB_LP3", DesignRequest{}},
+    {"Butterworth_LP1", Request(kPresetButterworth, 1, true, 200, 8000)},
+    {"Butterworth_HP9", Request(kPresetButterworth, 9, false, 9600, 48000)},
+    {"Butterworth_HP2_nearNyquist", Request(kPresetButterworth, 2, false, 20000, 48000)},
+};
+
+const std::pair<Headroom, const char*> kHeadrooms[] = {
+    {Headroom::None, "as designed"},
+    {Headroom::Peak, "headroom peak"},
+};
+
+struct Format {
+    ExportFormat format;
+    const char* function;  // the library's, as the driver names it
+    Arithmetic arithmetic;
+    std::size_t perStage;  // values per stage in the array
+    const char* kind;      // the sample type: f32, q31, q15
+};
+
+const Format kFormats[] = {
+    {ExportFormat::CmsisF32, "arm_biquad_cascade_df1_f32", Arithmetic::Float32Df1, 5, "f32"},
+    {ExportFormat::CmsisF32Df2T, "arm_biquad_cascade_df2T_f32", Arithmetic::Float32Df2T, 5, "f32"},
+    {ExportFormat::CmsisQ31, "arm_biquad_cascade_df1_q31", Arithmetic::Q31Df1, 5, "q31"},
+    {ExportFormat::CmsisQ31x64, "arm_biquad_cas_df1_32x64_q31", Arithmetic::Q31x64Df1, 5, "q31"},
+    {ExportFormat::CmsisQ15, "arm_biquad_cascade_df1_q15", Arithmetic::Q15Df1, 6, "q15"},
+};
+
+bool IsFloat(const Format& f) { return std::string_view(f.kind) == "f32"; }
+
+// An input as whole steps of Q1.15 (-32768..32767): each format's own type holds it exactly.
+struct Input {
+    std::string label;
+    std::vector<std::int32_t> steps;
+    bool perDesign = false;  // the design's own, else the same for every design
+};
+
+std::vector<Input> InputsFor(const DesignRequest& r) {
+    std::vector<Input> inputs(4);
+    inputs[0] = {"impulse", std::vector<std::int32_t>(kSamples, 0)};
+    inputs[0].steps[0] = 32767;
+    inputs[1] = {"step 0.5", std::vector<std::int32_t>(kSamples, 16384)};
+    // Uniform on [-16384, 16384] from a fixed xorshift seed: the same draw on every machine.
+    inputs[2] = {"noise peak 0.5", {}};
+    std::uint64_t seed = 0x9E3779B97F4A7C15u;
+    for (std::size_t i = 0; i < kSamples; ++i) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        inputs[2].steps.push_back(static_cast<std::int32_t>((seed >> 11) % 32769) - 16384);
+    }
+    // At the corner frequency, where a Chebyshev pass band peaks: without headroom the fixed
+    // formats saturate or wrap, and those must match too.
+    inputs[3] = {"sine 32767/32768 at Fc", {}, true};
+    const double w = 2 * std::numbers::pi * r.Fc / r.Fs;
+    for (std::size_t i = 0; i < kSamples; ++i) {
+        inputs[3].steps.push_back(
+            static_cast<std::int32_t>(std::lround(32767 * std::sin(w * static_cast<double>(i)))));
+    }
+    return inputs;
+}
+
+// The 32-bit pattern a sample of `kind` has for `steps` / 32768.
+std::uint32_t SampleBits(std::string_view kind, std::int32_t steps) {
+    if (kind == "f32") return std::bit_cast<std::uint32_t>(static_cast<float>(steps) / 32768.0f);
+    if (kind == "q31") return static_cast<std::uint32_t>(steps) << 16;
+    return static_cast<std::uint32_t>(steps);
+}
+
+// ---- reading an exported array -----------------------------------------------------------------
+
+// The numbers of an exported array as the driver is to read them, and what they mean.
+struct PrintedArray {
+    std::vector<std::string> tokens;    // each value as printed; (-N - 1) as its value
+    std::vector<std::uint32_t> bits;    // the value: float bits, or the integer
+    std::size_t stages = 0;
+    int postShift = 0;
+};
+
+std::string Trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(first, last - first + 1));
+}
+
+// The value N of a "#define <NAME> N" line whose NAME ends with `suffix`, or -1.
+long long DefineEndingWith(std::string_view text, std::string_view suffix) {
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string define, name;
+        long long value = 0;
+        if (words >> define >> name >> value && define == "#define" &&
+            name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            return value;
+        }
+    }
+    return -1;
+}
+
+// The values between "= {" and "};", whatever the array and its macros are called. An empty
+// string on success, else what is wrong.
+std::string ReadArray(std::string_view text, const Format& f, PrintedArray& out) {
+    const auto open = text.find("= {");
+    const auto close = text.find("};", open);
+    if (open == std::string_view::npos || close == std::string_view::npos) return "no array";
+    std::string body(text.substr(open + 3, close - open - 3));
+    for (auto c = body.find("/*"); c != std::string::npos; c = body.find("/*", c)) {
+        const auto e = body.find("*/", c);
+        if (e == std::string::npos) return "unclosed comment";
+        body.erase(c, e + 2 - c);
+    }
+    std::istringstream items(body);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        std::string token = Trimmed(item);
+        if (token.empty()) continue;
+        if (token.front() == '(') {  // "(-2147483647 - 1)": the most negative value
+            long long most = 0;
+            char sign = 0, minus = 0, one = 0, paren = 0, close_paren = 0;
+            std::istringstream expr(token);
+            if (!(expr >> paren >> sign >> most >> minus >> one >> close_paren) || paren != '(' ||
+                sign != '-' || minus != '-' || one != '1' || close_paren != ')') {
+                return "unreadable value " + token;
+            }
+            token = std::to_string(-most - 1);
+        }
+        const char* first = token.data();
+        const char* last = token.data() + token.size();
+        if (IsFloat(f)) {
+            if (token.back() == 'f') --last;
+            float v = 0;
+            const auto r = std::from_chars(first, last, v);
+            if (r.ec != std::errc() || r.ptr != last) return "not a float: " + token;
+            out.bits.push_back(std::bit_cast<std::uint32_t>(v));
+        } else {
+            std::int64_t v = 0;
+            const auto r = std::from_chars(first, last, v);
+            const std::int64_t limit =
+                std::string_view(f.kind) == "q15" ? 32768 : std::int64_t{1} << 31;
+            if (r.ec != std::errc() || r.ptr != last || v < -limit || v >= limit) {
+                return "not a value of the type: " + token;
+            }
+            out.bits.push_back(static_cast<std::uint32_t>(static_cast<std::int32_t>(v)));
+        }
+        out.tokens.push_back(token);
+    }
+    if (out.tokens.empty() || out.tokens.size() % f.perStage != 0) {
+        return "the array holds " + std::to_string(out.tokens.size()) + " values";
+    }
+    out.stages = out.tokens.size() / f.perStage;
+    const long long stages = DefineEndingWith(text, "NUM_STAGES");
+    if (stages >= 0 && static_cast<std::size_t>(stages) != out.stages) {
+        return "NUM_STAGES " + std::to_string(stages) + " for an array of " +
+               std::to_string(out.stages) + " stages";
+    }
+    if (!IsFloat(f)) {
+        const long long shift = DefineEndingWith(text, "POST_SHIFT");
+        if (shift < 0) return "no POST_SHIFT";
+        out.postShift = static_cast<int>(shift);
+    }
+    return {};
+}
+
+// The cascade the array holds, for the model.
+target::TargetCascade CascadeOf(const Format& f, const PrintedArray& a) {
+    target::TargetCascade c;
+    c.arithmetic = f.arithmetic;
+    c.fixed.postShift = a.postShift;
+    for (std::size_t k = 0; k < a.stages; ++k) {
+        const std::uint32_t* v = a.bits.data() + k * f.perStage;
+        if (IsFloat(f)) {
+            auto fl = [&](int i) { return std::bit_cast<float>(v[i]); };
+            c.floats.push_back({fl(0), fl(1), fl(2), fl(3), fl(4)});
+        } else {
+            auto in = [&](int i) { return static_cast<std::int32_t>(v[i]); };
+            if (f.perStage == 6) {  // {b0, 0, b1, b2, -a1, -a2}
+                EXPECT_EQ(in(1), 0) << "the q15 pad of stage " << k + 1;
+                c.fixed.stages.push_back({in(0), in(2), in(3), in(4), in(5)});
+            } else {
+                c.fixed.stages.push_back({in(0), in(1), in(2), in(3), in(4)});
+            }
+        }
+    }
+    return c;
+}
+
+// ---- the batch of jobs -------------------------------------------------------------------------
+
+struct Job {
+    const Format* format;
+    std::size_t signal;
+    PrintedArray array;
+};
+
+// One comparison: an exported array on one input, against the model of one contraction.
+struct Check {
+    std::string design;  // label and headroom
+    const Format* format;
+    FpContract contract;  // of the export, and of the builds it is compared on
+    const Input* input;
+    std::size_t job;
+    target::TargetCascade cascade;
+};
+
+struct Batch {
+    std::vector<std::vector<Input>> inputs;  // per design
+    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> signals;  // kind, bits
+    std::vector<Job> jobs;
+    std::vector<Check> checks;
+    std::string text;  // the jobs file
+};
+
+Batch MakeBatch() {
+    Batch b;
+    std::map<std::string, std::size_t> signalIndex;
+    std::map<std::string, std::size_t> jobIndex;
+    b.inputs.reserve(std::size(kDesigns));
+    for (const Design& d : kDesigns) {
+        b.inputs.push_back(InputsFor(d.request));
+        const DesignState state = DesignFilter(d.request);
+        const DesignMarks marks = testing::MarksFor(d.request);
+        for (const auto& [headroom, headroomLabel] : kHeadrooms) {
+            for (const Format& f : kFormats) {
+                for (FpContract contract : {FpContract::Off, FpContract::On}) {
+                    const std::string label = std::string(d.label) + " (" + headroomLabel + ")";
+                    const std::string text =
+                        ExportText(f.format, state, marks, {headroom, contract});
+                    PrintedArray array;
+                    if (const std::string error = ReadArray(text, f, array); !error.empty()) {
+                        ADD_FAILURE() << label << ", " << ExportFormatInfoOf(f.format).name << ": "
+                                      << error << "\n" << text;
+                        continue;
+                    }
+                    for (const Input& input : b.inputs.back()) {
+                        std::string signalKey = std::string(f.kind) + ' ' + input.label;
+                        if (input.perDesign) signalKey += std::string(" of ") + d.label;
+                        auto [s, newSignal] = signalIndex.try_emplace(signalKey, b.signals.size());
+                        if (newSignal) {
+                            std::vector<std::uint32_t> bits;
+                            for (std::int32_t v : input.steps) {
+                                bits.push_back(SampleBits(f.kind, v));
+                            }
+                            b.signals.emplace_back(f.kind, std::move(bits));
+                        }
+                        std::string jobKey = std::string(f.function) + ' ' +
+                                             std::to_string(s->second) + ' ' +
+                                             std::to_string(array.postShift);
+                        for (const std::string& t : array.tokens) jobKey += ' ' + t;
+                        auto [j, newJob] = jobIndex.try_emplace(jobKey, b.jobs.size());
+                        if (newJob) b.jobs.push_back({&f, s->second, array});
+                        b.checks.push_back(
+                            {label, &f, contract, &input, j->second, CascadeOf(f, array)});
+                    }
+                }
+            }
+        }
+    }
+    std::ostringstream out;
+    out << "cmsis-jobs 1\n" << std::hex << std::setfill('0');
+    for (const auto& [kind, bits] : b.signals) {
+        out << "signal " << kind << ' ' << std::dec << bits.size() << std::hex << '\n';
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            out << std::setw(8) << bits[i] << (i % 8 == 7 ? '\n' : ' ');
+        }
+        out << '\n';
+    }
+    out << std::dec;
+    for (const Job& job : b.jobs) {
+        out << "job " << job.format->function << ' ' << job.signal << ' ' << job.array.stages << ' '
+            << job.array.postShift << ' ' << job.array.tokens.size() << '\n';
+        for (const std::string& t : job.array.tokens) out << ' ' << t;
+        out << '\n';
+    }
+    out << "end\n";
+    b.text = out.str();
+    return b;
+}
+
+// ---- the builds --------------------------------------------------------------------------------
+
+struct Build {
+    const char* name;
+    bool cortexM4;
+    const char* flags;
+    FloatContraction contraction;  // of the models it must match
+};
+
+void PrintTo(const Build& build, std::ostream* os) { *os << build.name; }
+
+// The host's default -O2 contracts (-ffp-contract=fast), but x86-64 without -mfma has no fused
+// multiply-add to contract into: it must match the unfused models like -ffp-contract=off.
+const Build kBuilds[] = {
+    {"HostGccO2FpContractOff", false, "-O2 -ffp-contract=off", FloatContraction::Off},
+    {"HostGccO2", false, "-O2", FloatContraction::Off},
+    {"CortexM4O2FpContractOff", true, "-O2 -ffp-contract=off", FloatContraction::Off},
+    {"CortexM4O2", true, "-O2", FloatContraction::On},
+    {"CortexM4O2LoopUnroll", true, "-O2 -DARM_MATH_LOOPUNROLL", FloatContraction::On},
+};
+
+const char* const kLibrarySources[] = {
+    "arm_biquad_cascade_df1_f32.c",      "arm_biquad_cascade_df1_init_f32.c",
+    "arm_biquad_cascade_df2T_f32.c",     "arm_biquad_cascade_df2T_init_f32.c",
+    "arm_biquad_cascade_df1_q31.c",      "arm_biquad_cascade_df1_init_q31.c",
+    "arm_biquad_cascade_df1_32x64_q31.c", "arm_biquad_cascade_df1_32x64_init_q31.c",
+    "arm_biquad_cascade_df1_q15.c",      "arm_biquad_cascade_df1_init_q15.c",
+};
+
+fs::path TargetLibs() {
+    if (const char* env = std::getenv("SONTEVA_TARGET_LIBS"); env && *env) return env;
+    return fs::path(SONTEVA_SOURCE_DIR) / ".." / "shared" / "target-libs";
+}
+
+// What keeps the build from running here, or nothing.
+std::string Missing(const Build& build, const fs::path& libs) {
+    for (const char* source : kLibrarySources) {
+        if (!fs::exists(libs / "cmsis-dsp" / "Source" / "FilteringFunctions" / source)) {
+            return "no pinned CMSIS-DSP sources at " + libs.string() + " (set SONTEVA_TARGET_LIBS)";
+        }
+    }
+    if (build.cortexM4 && !fs::exists(libs / "cmsis-core" / "CMSIS" / "Core" / "Include")) {
+        return "no pinned CMSIS core headers at " + libs.string();
+    }
+    std::vector<std::string> tools = {build.cortexM4 ? "arm-none-eabi-gcc" : "gcc", "timeout"};
+    if (build.cortexM4) tools.emplace_back("qemu-system-arm");
+    for (const std::string& tool : tools) {
+        const std::string probe = "command -v " + tool + " >/dev/null 2>&1";
+        if (std::system(probe.c_str()) != 0) return tool + " is not installed";
+    }
+    return {};
+}
+
+std::string Quoted(const fs::path& p) {
+    std::string out = "'";
+    for (char c : p.string()) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// A shell command's exit status, or -1 when it did not exit.
+int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string FileText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string CompileCommand(const Build& build, const fs::path& libs, const fs::path& dir) {
+    const fs::path here = SONTEVA_CONFORMANCE_DIR;
+    const fs::path dsp = libs / "cmsis-dsp";
+    std::string cmd = build.cortexM4
+        ? "arm-none-eabi-gcc -mcpu=cortex-m4 -mthumb -mfloat-abi=hard -mfpu=fpv4-sp-d16 "
+        : "gcc -D__GNUC_PYTHON__ ";
+    cmd += std::string(build.flags) + " -I" + Quoted(dsp / "Include") + " -I" +
+           Quoted(dsp / "PrivateInclude");
+    if (build.cortexM4) cmd += " -I" + Quoted(libs / "cmsis-core" / "CMSIS" / "Core" / "Include");
+    cmd += ' ' + Quoted(here / "cmsis_driver.c");
+    for (const char* source : kLibrarySources) {
+        cmd += ' ' + Quoted(dsp / "Source" / "FilteringFunctions" / source);
+    }
+    if (build.cortexM4) {
+        cmd += ' ' + Quoted(here / "mps2_an386_startup.c") + " --specs=rdimon.specs -T " +
+               Quoted(here / "mps2_an386.ld") + " -o " + Quoted(dir / "driver.elf");
+    } else {
+        cmd += " -lm -o " + Quoted(dir / "driver");
+    }
+    return cmd + " >" + Quoted(dir / "build.log") + " 2>&1";
+}
+
+std::string RunCommand(const Build& build, const fs::path& dir) {
+    // The timeout ends a hung emulator (a lost exit, a loop in a fault) well before ctest would.
+    std::string cmd = "cd " + Quoted(dir) + " && timeout -k 10 600 ";
+    // The emulated driver opens its default files, jobs.txt and outputs.bin, in the emulator's
+    // working directory.
+    cmd += build.cortexM4 ? "qemu-system-arm -M mps2-an386 -cpu cortex-m4 -nographic "
+                            "-semihosting-config enable=on,target=native -kernel driver.elf"
+                          : "./driver jobs.txt outputs.bin";
+    return cmd + " </dev/null >run.log 2>&1";
+}
+
+std::string SampleText(const Format& f, std::uint32_t bits) {
+    std::ostringstream s;
+    if (IsFloat(f)) {
+        s << std::setprecision(9) << std::bit_cast<float>(bits) << " (0x" << std::hex
+          << std::setw(8) << std::setfill('0') << bits << ')';
+    } else {
+        s << static_cast<std::int32_t>(bits);
+    }
+    return s.str();
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+class CmsisConformance : public ::testing::TestWithParam<Build> {};
+
+TEST_P(CmsisConformance, EverySampleOfEveryExportMatchesTheModel) {
+    const Build& build = GetParam();
+#if !defined(__x86_64__)
+    if (!build.cortexM4 && build.contraction == FloatContraction::Off &&
+        std::string_view(build.flags).find("-ffp-contract=off") == std::string_view::npos) {
+        GTEST_SKIP() << "the host's default -O2 may fuse multiply-adds on this machine";
+    }
+#endif
+    const fs::path libs = TargetLibs();
+    if (const std::string missing = Missing(build, libs); !missing.empty()) GTEST_SKIP() << missing;
+
+    const Batch batch = MakeBatch();
+    ASSERT_FALSE(::testing::Test::HasFailure());
+
+    std::string dirTemplate = (fs::temp_directory_path() / "sonteva-conformance-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dirTemplate.data()), nullptr);
+    const fs::path dir = dirTemplate;
+    {
+        std::ofstream jobs(dir / "jobs.txt", std::ios::binary);
+        jobs << batch.text;
+        ASSERT_TRUE(jobs.good());
+    }
+
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Shell(CompileCommand(build, libs, dir)), 0)
+        << "building the driver failed:\n" << FileText(dir / "build.log");
+    const double buildSeconds = Seconds(start);
+    start = std::chrono::steady_clock::now();
+    const int status = Shell(RunCommand(build, dir));
+    const double runSeconds = Seconds(start);
+    ASSERT_EQ(status, 0) << (status == 124 ? "the driver timed out" : "the driver failed")
+                         << " (kept in " << dir << "):\n" << FileText(dir / "run.log");
+
+    const std::string raw = FileText(dir / "outputs.bin");
+    std::vector<std::uint32_t> words(raw.size() / 4);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        words[i] = static_cast<std::uint32_t>(static_cast<unsigned char>(raw[4 * i])) |
+                   static_cast<std::uint32_t>(static_cast<unsigned char>(raw[4 * i + 1])) << 8 |
+                   static_cast<std::uint32_t>(static_cast<unsigned char>(raw[4 * i + 2])) << 16 |
+                   static_cast<std::uint32_t>(static_cast<unsigned char>(raw[4 * i + 3])) << 24;
+    }
+    std::vector<std::size_t> offsets;
+    std::size_t expected = 0;
+    for (const Job& job : batch.jobs) {
+        offsets.push_back(expected);
+        expected += job.array.bits.size() + batch.signals[job.signal].second.size();
+    }
+    ASSERT_EQ(raw.size(), 4 * (expected + 2)) << "outputs of the driver (kept in " << dir << ")";
+    ASSERT_EQ(words[expected], batch.jobs.size());
+    ASSERT_EQ(words[expected + 1], kDoneMark);
+
+    const FpContract contract =
+        build.contraction == FloatContraction::On ? FpContract::On : FpContract::Off;
+    std::size_t checks = 0, samples = 0, differing = 0, reported = 0;
+    target::TargetSamples model;
+    for (const Check& check : batch.checks) {
+        if (check.contract != contract) continue;
+        const Job& job = batch.jobs[check.job];
+        const std::uint32_t* coefficients = words.data() + offsets[check.job];
+        const std::uint32_t* outputs = coefficients + job.array.bits.size();
+        const std::string where = std::string(build.name) + ", " + check.design + ", " +
+                                  std::string(ExportFormatInfoOf(check.format->format).name) +
+                                  ", " + check.input->label;
+        for (std::size_t i = 0; i < job.array.bits.size(); ++i) {
+            ASSERT_EQ(coefficients[i], job.array.bits[i])
+                << where << ": the driver read coefficient " << i << " (" << job.array.tokens[i]
+                << ") otherwise";
+        }
+        std::vector<double> x;
+        for (std::int32_t v : check.input->steps) x.push_back(v / 32768.0);
+        target::TargetCascade cascade = check.cascade;
+        cascade.contraction = build.contraction;
+        target::RunTargetInto(cascade, x.data(), x.size(), model);
+        std::size_t first = x.size(), count = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const std::uint32_t ours = IsFloat(*check.format)
+                ? std::bit_cast<std::uint32_t>(model.floats.at(i))
+                : static_cast<std::uint32_t>(model.fixed.at(i));
+            if (ours != outputs[i]) {
+                if (count++ == 0) first = i;
+            }
+        }
+        ++checks;
+        samples += x.size();
+        differing += count;
+        if (count > 0 && reported++ < 20) {
+            ADD_FAILURE() << where << ": " << count << " of " << x.size()
+                          << " samples differ; the first at index " << first << " (input "
+                          << check.input->steps[first] << "/32768): library "
+                          << SampleText(*check.format, outputs[first]) << ", model "
+                          << SampleText(*check.format,
+                                        IsFloat(*check.format)
+                                            ? std::bit_cast<std::uint32_t>(model.floats[first])
+                                            : static_cast<std::uint32_t>(model.fixed[first]));
+        }
+    }
+    std::cout << "[ conformance ] " << build.name << ": " << std::size(kDesigns) << " designs x "
+              << std::size(kHeadrooms) << " headrooms, " << batch.jobs.size() << " library runs, "
+              << checks << " comparisons, " << samples << " samples, " << differing
+              << " differing; driver built in " << std::fixed << std::setprecision(1)
+              << buildSeconds << " s, ran in " << runSeconds << " s\n";
+    EXPECT_EQ(differing, 0u) << "kept in " << dir;
+    if (differing == 0) fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, CmsisConformance, ::testing::ValuesIn(kBuilds),
+                         [](const ::testing::TestParamInfo<Build>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace sonteva
