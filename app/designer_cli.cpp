@@ -215,10 +215,13 @@ constexpr std::string_view kFooter =
     "              CMSIS-DSP, with a comment header that states the design, the difference\n"
     "              equation and, for the rounded formats (c-float and cmsis-*), how much\n"
     "              rounding the coefficients costs and the target check: the array run\n"
-    "              bit-true in its target's arithmetic against a double run (SNR on noise,\n"
-    "              overflows on a full-scale sine at the peak gain, worst-case gain,\n"
-    "              residue after the input stops), with a WARNING line for each failed\n"
-    "              criterion and the fixes that pass it (LF line ends).\n"
+    "              bit-true in its target's arithmetic against a double run (SNR on the\n"
+    "              worst of 8 noise draws, overflows on the noise, on full-scale sines at\n"
+    "              every passband peak, faded in and starting abruptly, and on a\n"
+    "              full-scale step, worst-case gain, residue after the input stops), with a\n"
+    "              WARNING line for each failed criterion and the fixes that pass every\n"
+    "              signal (LF line ends). --fp-contract on models the float formats as\n"
+    "              arm-none-eabi-gcc -O2 builds them for a Cortex-M4F (fused multiply-adds).\n"
     "  --check     the target check as JSON instead of the text: one object for --format,\n"
     "              else an array over every rounded format.\n"
     "  --impulse N, --step N\n"
@@ -270,6 +273,7 @@ struct Options {
     std::string format = "listing";
     std::vector<std::string> response;
     std::string headroom = "none";
+    std::string fpContract = "off";
     bool check = false;
     bool strict = false;
     std::string impulse;
@@ -287,6 +291,7 @@ struct Given {
     bool format = false;
     bool response = false;
     bool headroom = false;
+    bool fpContract = false;
     bool impulse = false;
     bool step = false;
 };
@@ -336,6 +341,7 @@ struct OutputPlan {
     bool response = false;
     std::vector<double> frequencies;  // of --response; empty: the start view's
     Headroom headroom = Headroom::None;
+    FpContract contract = FpContract::Off;
     bool check = false;
     std::vector<ExportFormat> checked;  // the rounded formats of --check, --impulse, --step
     int impulse = 0;
@@ -365,6 +371,16 @@ OutputPlan Plan(const Options& o, const Given& given) {
     if (given.headroom && !rounded && !(plan.format && IsRoundedFormat(*plan.format)))
         throw UsageError{"--headroom scales the rounded formats (c-float and cmsis-*); give one "
                          "of them with --format, or --check, --impulse or --step"};
+    const std::string contract = Lower(o.fpContract);
+    if (contract != "off" && contract != "on")
+        throw UsageError{"--fp-contract: " + Quoted(o.fpContract) + " is not one of off, on"};
+    plan.contract = contract == "on" ? FpContract::On : FpContract::Off;
+    const bool floatFormat =
+        plan.format && (*plan.format == ExportFormat::CFloat || *plan.format == ExportFormat::CmsisF32 ||
+                        *plan.format == ExportFormat::CmsisF32Df2T);
+    if (given.fpContract && !(floatFormat || (rounded && !given.format)))
+        throw UsageError{"--fp-contract goes with the float formats (c-float, cmsis-f32, "
+                         "cmsis-f32-df2t), or with --check, --impulse or --step of every format"};
     if (rounded && given.format && !plan.format)
         throw UsageError{"--format " + Lower(o.format) +
                          ": --check, --impulse and --step need a rounded format "
@@ -390,18 +406,19 @@ std::string Written(const Options& o, const OutputPlan& plan, const DesignDocume
     if (plan.check) {
         std::vector<TargetCheck> checks;
         if (plan.checked.size() == 1) {
-            checks.push_back(CheckTarget(plan.checked.front(), state, plan.headroom));
+            checks.push_back(CheckTarget(plan.checked.front(), state, plan.headroom, plan.contract));
         } else {
-            checks = CheckAllTargets(state, plan.headroom);
+            checks = CheckAllTargets(state, plan.headroom, plan.contract);
         }
         return TargetCheckJson(checks, !plan.formatGiven);
     }
     if (plan.impulse > 0 || plan.step > 0)
         return TimeResponseCsv(state, plan.headroom, plan.checked,
-                               plan.impulse > 0 ? plan.impulse : plan.step, plan.step > 0);
+                               plan.impulse > 0 ? plan.impulse : plan.step, plan.step > 0,
+                               plan.contract);
     if (plan.document) return WriteDesignDocument(doc);
     if (!plan.format) return WriteCoefficientListing(state, marks);
-    return ExportText(*plan.format, state, marks, ExportOptions{plan.headroom});
+    return ExportText(*plan.format, state, marks, ExportOptions{plan.headroom, plan.contract});
 }
 
 // The design request and output of the parsed options; throws UsageError.
@@ -477,6 +494,13 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                        "overflow; the header states the gain removed. Default none. "
                        "Example: --headroom peak")
             ->type_name("MODE");
+    CLI::Option* fpContractOption =
+        app.add_option("--fp-contract", o.fpContract,
+                       "off or on, for the float formats: off models the library built with "
+                       "-ffp-contract=off (every product and sum rounded), on the multiply-adds "
+                       "that arm-none-eabi-gcc -O2 fuses for a Cortex-M4F. Default off. "
+                       "Example: --fp-contract on")
+            ->type_name("MODE");
     app.add_flag("--check", o.check,
                  "print the target check of the rounded format given by --format, or of every "
                  "rounded format, as JSON. Example: --check");
@@ -547,6 +571,7 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         given.format = formatOption->count() > 0;
         given.response = responseOption->count() > 0;
         given.headroom = headroomOption->count() > 0;
+        given.fpContract = fpContractOption->count() > 0;
         given.impulse = impulseOption->count() > 0;
         given.step = stepOption->count() > 0;
         const std::string text = Output(o, given);

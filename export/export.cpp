@@ -44,12 +44,12 @@ std::string ExportText(ExportFormat format, const DesignState& s, const DesignMa
     switch (format) {
         case ExportFormat::Scipy: return ScipySosText(s, marks);
         case ExportFormat::CDouble: return CDoubleText(s, marks);
-        case ExportFormat::CFloat: return CFloatText(s, marks, options.headroom);
+        case ExportFormat::CFloat: return CFloatText(s, marks, options);
         case ExportFormat::CmsisF32:
         case ExportFormat::CmsisF32Df2T:
         case ExportFormat::CmsisQ31:
         case ExportFormat::CmsisQ31x64:
-        case ExportFormat::CmsisQ15: return CmsisText(format, s, marks, options.headroom);
+        case ExportFormat::CmsisQ15: return CmsisText(format, s, marks, options);
         case ExportFormat::Csv: return CsvText(s, marks);
         case ExportFormat::Json: return JsonText(s, marks);
     }

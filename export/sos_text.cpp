@@ -1,6 +1,7 @@
 #include "export/sos_text.h"
 
 #include <array>
+#include <cctype>
 #include <string_view>
 #include <vector>
 
@@ -38,19 +39,25 @@ std::string JoinRow(const ExportStage& st, Number number) {
 }
 
 // The C header of both precisions; `number` writes one coefficient as a literal of the type.
+// The names are the type's own (sonteva_sos_double, SONTEVA_DOUBLE_STAGES, ...), so that both
+// headers of one design can be included together.
 template <class Number>
 std::string CHeaderText(const std::vector<ExportStage>& stages,
                         const std::vector<std::string>& comment, std::string_view type,
                         Number number) {
+    std::string upper;
+    for (char c : type) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string guard = "SONTEVA_C_" + upper + "_H";
+    const std::string count = "SONTEVA_" + upper + "_STAGES";
     std::string out;
     AppendComment(out, "// ", comment);
-    out += "#ifndef SONTEVA_FILTER_H\n#define SONTEVA_FILTER_H\n\n";
-    out += "#define SONTEVA_STAGES " + std::to_string(stages.size()) + "\n\n";
+    out += "#ifndef " + guard + "\n#define " + guard + "\n\n";
+    out += "#define " + count + " " + std::to_string(stages.size()) + "\n\n";
     out += "static const ";
     out += type;
-    out += " sonteva_sos[SONTEVA_STAGES][6] = {\n";
+    out += " sonteva_sos_" + std::string(type) + "[" + count + "][6] = {\n";
     for (const ExportStage& st : stages) out += "    {" + JoinRow(st, number) + "},\n";
-    out += "};\n\n#endif /* SONTEVA_FILTER_H */\n";
+    out += "};\n\n#endif /* " + guard + " */\n";
     return out;
 }
 
@@ -72,10 +79,13 @@ std::string CDoubleText(const DesignState& s, const DesignMarks& marks) {
     return CHeaderText(ExportedStages(s), HeaderLines(s, marks), "double", DoubleText);
 }
 
-std::string CFloatText(const DesignState& s, const DesignMarks& marks, Headroom headroom) {
-    const std::vector<ExportStage> stages = HeadroomStages(s, headroom);
+std::string CFloatText(const DesignState& s, const DesignMarks& marks,
+                       const ExportOptions& options) {
+    const std::vector<ExportStage> stages = HeadroomStages(s, options.headroom);
     std::vector<std::string> lines = HeaderLines(s, marks);
-    for (std::string& line : RoundedFormatLines(ExportFormat::CFloat, s, headroom))
+    for (std::string& line : FloatBuildLines(options.contract)) lines.push_back(std::move(line));
+    for (std::string& line :
+         RoundedFormatLines(ExportFormat::CFloat, s, options.headroom, options.contract))
         lines.push_back(std::move(line));
     return CHeaderText(stages, lines, "float",
                        [](double v) { return FloatText(ToFloat(v)) + "f"; });

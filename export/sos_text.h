@@ -18,7 +18,8 @@ std::string CDoubleText(const DesignState& s, const DesignMarks& marks);
 
 // The same array in float with an f suffix (the stages scaled for `headroom`), the float32
 // quantisation report and the target check.
-std::string CFloatText(const DesignState& s, const DesignMarks& marks, Headroom headroom);
+std::string CFloatText(const DesignState& s, const DesignMarks& marks,
+                       const ExportOptions& options);
 
 // "stage,b0,b1,b2,a0,a1,a2" and one row per stage, after '#' comment lines.
 std::string CsvText(const DesignState& s, const DesignMarks& marks);

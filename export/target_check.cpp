@@ -92,10 +92,13 @@ std::vector<target::Biquad> Biquads(const std::vector<ExportStage>& stages) {
 }
 
 // The numbers the format prints, exactly, as the model of its target holds them.
-target::TargetCascade CascadeOf(const std::vector<ExportStage>& stages, const FormatTarget& t) {
+target::TargetCascade CascadeOf(const std::vector<ExportStage>& stages, const FormatTarget& t,
+                                FpContract contract) {
     const RoundedStages rounded = RoundStages(stages, t.quantisation);
     target::TargetCascade cascade;
     cascade.arithmetic = t.arithmetic;
+    cascade.contraction = contract == FpContract::On ? target::FloatContraction::On
+                                                     : target::FloatContraction::Off;
     for (const auto& row : rounded.floats)
         cascade.floats.push_back({row[0], row[1], row[2], row[3], row[4]});
     cascade.fixed.postShift = rounded.fixed.postShift;
@@ -126,6 +129,7 @@ struct UnscaledGains {
     std::optional<std::vector<double>> peak;
     double peakNu = 0;
     std::optional<std::vector<double>> l1;
+    std::optional<std::vector<double>> passbandPeaks;  // f / fs; numerator scaling keeps them
 };
 
 Scaled ScaleStages(const DesignState& s, Headroom headroom, bool measure,
@@ -186,7 +190,7 @@ std::vector<std::string> HeadroomLines(Headroom headroom, double kept) {
 
 // ---- the measurements, shared between formats and the fixes tried ---------------------------
 
-enum class Criterion { Overflow, Snr, Residue, Stability };
+enum class Criterion { Overflow, WorstCase, Snr, Residue, Stability };
 
 struct Fix {
     ExportFormat format;
@@ -194,26 +198,25 @@ struct Fix {
     std::string label;
 };
 
-// Measures lazily and remembers: the fixes a WARNING names are measured only for the criterion
-// that failed, and the formats checked together share the double runs.
+// Measures lazily and remembers: the fixes a WARNING names are measured only as far as their
+// verdict needs, and c-float and cmsis-f32 share their runs.
 class Checker {
 public:
-    explicit Checker(const DesignState& s) : s_(s) {}
+    Checker(const DesignState& s, FpContract contract) : s_(s), contract_(contract) {}
 
     struct Prepared {
         Scaled scaled;
         std::vector<target::Biquad> biquads;
-        std::optional<target::ReferenceRun> noise, sine, burst;
-        // A target was measured on the signal without keeping its run.
-        bool noiseMeasured = false, sineMeasured = false, burstMeasured = false;
+        std::vector<target::FullScaleSignal> signals;
         std::optional<double> worstCaseGain;
     };
 
     struct Measured {
         target::TargetCascade cascade;
         QuantisationCheck coefficients;
-        std::optional<double> snrDb, residueDbfs;
-        std::optional<std::pair<std::int64_t, double>> sine;  // overflows, peak output
+        std::optional<target::NoiseFigures> noise;
+        std::optional<double> residueDbfs;
+        std::optional<std::vector<target::SignalFigures>> signals;  // of Prepared::signals
     };
 
     Prepared& Stages(Headroom h) {
@@ -222,6 +225,12 @@ public:
             slot = std::make_unique<Prepared>();
             slot->scaled = ScaleStages(s_, h, true, &unscaled_);
             slot->biquads = Biquads(slot->scaled.stages);
+            if (slot->scaled.measurable) {
+                if (!unscaled_.passbandPeaks)
+                    unscaled_.passbandPeaks =
+                        target::PassbandPeaks(slot->biquads, slot->scaled.peakNu);
+                slot->signals = target::OverflowSignals(*unscaled_.passbandPeaks);
+            }
         }
         return *slot;
     }
@@ -229,68 +238,35 @@ public:
     Measured& Of(ExportFormat f, Headroom h) {
         // Formats of the same rounding and arithmetic (c-float and cmsis-f32) run the same
         // cascade: they share its measurements.
-        const FormatTarget& target = TargetOf(f);
-        const auto key = std::tuple{static_cast<int>(target.quantisation),
-                                    static_cast<int>(target.arithmetic), static_cast<int>(h)};
+        const FormatTarget& t = TargetOf(f);
+        const auto key = std::tuple{static_cast<int>(t.quantisation),
+                                    static_cast<int>(t.arithmetic), static_cast<int>(h)};
         if (const auto it = measured_.find(key); it != measured_.end()) return it->second;
         const Prepared& p = Stages(h);
-        const FormatTarget& t = TargetOf(f);
-        Measured x{CascadeOf(p.scaled.stages, t),
+        Measured x{CascadeOf(p.scaled.stages, t, contract_),
                    CheckQuantisation(p.scaled.stages, s_.Fs, t.quantisation), {}, {}, {}};
         return measured_.emplace(key, std::move(x)).first->second;
     }
 
-    // The first target measured on a signal runs beside the double run a block at a time, with
-    // nothing kept; a second one on the same stages keeps the double run for every one after
-    // it. An export measures one target: its check holds no buffer of a whole signal.
-    static bool FirstOnItsSignal(const std::optional<target::ReferenceRun>& kept, bool& measured) {
-        if (kept || measured) return false;
-        measured = true;
-        return true;
+    const target::NoiseFigures& Noise(ExportFormat f, Headroom h) {
+        Measured& x = Of(f, h);
+        if (!x.noise) x.noise = target::MeasureNoise(x.cascade, Stages(h).biquads);
+        return *x.noise;
     }
 
-    double Snr(ExportFormat f, Headroom h) {
+    const std::vector<target::SignalFigures>& Signals(ExportFormat f, Headroom h) {
         Measured& x = Of(f, h);
-        if (!x.snrDb) {
-            Prepared& p = Stages(h);
-            if (FirstOnItsSignal(p.noise, p.noiseMeasured)) {
-                x.snrDb = target::MeasureSnrOnNoise(x.cascade, p.biquads);
-            } else {
-                if (!p.noise) p.noise = target::NoiseReference(p.biquads);
-                x.snrDb = target::MeasureSnr(x.cascade, *p.noise);
-            }
+        if (!x.signals) {
+            x.signals.emplace();
+            for (const target::FullScaleSignal& signal : Stages(h).signals)
+                x.signals->push_back(target::MeasureSignal(x.cascade, signal));
         }
-        return *x.snrDb;
-    }
-
-    std::pair<std::int64_t, double> Sine(ExportFormat f, Headroom h) {
-        Measured& x = Of(f, h);
-        if (!x.sine) {
-            Prepared& p = Stages(h);
-            std::pair<std::int64_t, double> result;
-            if (FirstOnItsSignal(p.sine, p.sineMeasured)) {
-                target::MeasureHeadroomOnSine(x.cascade, p.scaled.peakNu, result.first,
-                                              result.second);
-            } else {
-                if (!p.sine) p.sine = target::SineReference(p.biquads, p.scaled.peakNu);
-                target::MeasureHeadroom(x.cascade, *p.sine, result.first, result.second);
-            }
-            x.sine = result;
-        }
-        return *x.sine;
+        return *x.signals;
     }
 
     double Residue(ExportFormat f, Headroom h) {
         Measured& x = Of(f, h);
-        if (!x.residueDbfs) {
-            Prepared& p = Stages(h);
-            if (FirstOnItsSignal(p.burst, p.burstMeasured)) {
-                x.residueDbfs = target::MeasureResidueOnBurst(x.cascade, p.biquads);
-            } else {
-                if (!p.burst) p.burst = target::BurstReference(p.biquads);
-                x.residueDbfs = target::MeasureResidue(x.cascade, *p.burst);
-            }
-        }
+        if (!x.residueDbfs) x.residueDbfs = target::MeasureResidueOnBurst(x.cascade, Stages(h).biquads);
         return *x.residueDbfs;
     }
 
@@ -313,10 +289,21 @@ public:
         return *p.worstCaseGain;
     }
 
+    // Wraps or saturations on any signal: the noise draws, the sines, the step.
+    bool Overflows(ExportFormat f, Headroom h) {
+        if (IsFloat(TargetOf(f))) return false;
+        if (Noise(f, h).overflows > 0) return true;
+        for (const target::SignalFigures& figures : Signals(f, h))
+            if (figures.overflows > 0) return true;
+        return false;
+    }
+
     bool Fails(ExportFormat f, Headroom h, Criterion c) {
         switch (c) {
-            case Criterion::Overflow: return Sine(f, h).first > 0;
-            case Criterion::Snr: return !(Snr(f, h) >= kMinimumSnrDb);
+            case Criterion::Overflow: return Overflows(f, h);
+            case Criterion::WorstCase:
+                return !IsFloat(TargetOf(f)) && target::kNoisePeak * WorstCaseGain(h) > 1;
+            case Criterion::Snr: return !(Noise(f, h).snrDb >= kMinimumSnrDb);
             case Criterion::Residue: return !(Residue(f, h) <= kMaximumResidueDbfs);
             case Criterion::Stability: return !Of(f, h).coefficients.unstableStages.empty();
         }
@@ -331,6 +318,7 @@ private:
     void CollectWarnings(TargetCheck& check) const;
 
     const DesignState& s_;
+    FpContract contract_;
     UnscaledGains unscaled_;
     std::array<std::unique_ptr<Prepared>, 3> prepared_;
     std::map<std::tuple<int, int, int>, Measured> measured_;
@@ -339,12 +327,12 @@ private:
 std::vector<Fix> Checker::Candidates(ExportFormat f, Headroom h, Criterion c) {
     const FormatTarget& t = TargetOf(f);
     std::vector<Fix> fixes;
-    const bool overflowed = !IsFloat(t) && Fails(f, h, Criterion::Overflow);
-    if (c == Criterion::Overflow || (overflowed && c != Criterion::Stability)) {
+    const bool headroomHelps = c == Criterion::Overflow || c == Criterion::WorstCase;
+    if (headroomHelps || (Overflows(f, h) && c != Criterion::Stability)) {
         if (h == Headroom::None) fixes.push_back({f, Headroom::Peak, "--headroom peak"});
         if (h != Headroom::L1) fixes.push_back({f, Headroom::L1, "--headroom l1"});
     }
-    if (c == Criterion::Overflow) return fixes;
+    if (headroomHelps) return fixes;
     if (t.quantisation == Quantisation::Q15)
         fixes.push_back({ExportFormat::CmsisQ31, h, "q31 instead of q15 (--format cmsis-q31)"});
     if (f != ExportFormat::CmsisQ31x64)
@@ -355,15 +343,32 @@ std::vector<Fix> Checker::Candidates(ExportFormat f, Headroom h, Criterion c) {
     return fixes;
 }
 
+// A fix is named only where it passes the failed criterion and overflows on no signal, so that
+// it never trades one WARNING for another.
 std::string Checker::WhatHelps(ExportFormat f, Headroom h, Criterion c) {
     std::string helps;
     for (const Fix& fix : Candidates(f, h, c)) {
-        if (Fails(fix.format, fix.headroom, c)) continue;
+        if (Fails(fix.format, fix.headroom, c) || Overflows(fix.format, fix.headroom)) continue;
+        if (c != Criterion::WorstCase && Fails(fix.format, fix.headroom, Criterion::WorstCase))
+            continue;
         if (!helps.empty()) helps += ", ";
         helps += fix.label;
     }
     if (helps.empty()) return "none of the formats and headrooms offered here passes this";
     return "passes with " + helps;
+}
+
+// What a full-scale sine at nu is called in the check's lines.
+std::string SineName(double nu, double fs) {
+    return nu == 0.5 ? "the full-scale tone at Fs/2"
+                     : "the full-scale sine at " + Significant(nu * fs, 6) + " Hz";
+}
+
+// What a full-scale signal is called in the check's lines.
+std::string SignalName(const target::FullScaleSignal& signal, double fs) {
+    if (signal.shape == target::SignalShape::Step) return "the full-scale step";
+    return SineName(signal.nu, fs) +
+           (signal.shape == target::SignalShape::FadedSine ? " faded in" : " starting abruptly");
 }
 
 TargetCheck Checker::Check(ExportFormat f, Headroom h) {
@@ -373,6 +378,7 @@ TargetCheck Checker::Check(ExportFormat f, Headroom h) {
     TargetCheck check;
     check.format = f;
     check.headroom = h;
+    check.contract = contract_;
     check.gainKept = p.scaled.kept;
     check.coefficientDeviationDb = coefficients.maxDeviationDb;
     check.unstableStages = coefficients.unstableStages;
@@ -396,27 +402,58 @@ TargetCheck Checker::Check(ExportFormat f, Headroom h) {
         CollectWarnings(check);
         return check;
     }
-    check.snrDb = Snr(f, h);
-    std::tie(check.overflows, check.peakOutput) = Sine(f, h);
+    const target::NoiseFigures& noise = Noise(f, h);
+    check.snrDb = noise.snrDb;
+    check.noiseSeed = noise.worstSeed;
+    check.overflows = noise.overflows;
+    check.peakOutput = noise.peakOutput;
+    const std::vector<target::SignalFigures>& figures = Signals(f, h);
+    for (std::size_t i = 0; i < p.signals.size(); ++i) {
+        const target::FullScaleSignal& signal = p.signals[i];
+        const double gain2 = target::SquaredCascadeAmplitude(p.biquads, target::PhiOf(signal.nu));
+        check.signalChecks.push_back({SignalName(signal, s_.Fs), signal.nu * s_.Fs,
+                                 10 * std::log10(gain2), figures[i].peakOutput,
+                                 figures[i].overflows});
+        check.overflows += figures[i].overflows;
+        if (!(figures[i].peakOutput <= check.peakOutput)) check.peakOutput = figures[i].peakOutput;
+    }
     check.residueDbfs = Residue(f, h);
     check.worstCaseGain = WorstCaseGain(h);
+    const std::string word(t.overflowWord);
+    const auto overflowText = [&](std::int64_t n) {
+        return IsFloat(t) ? std::string("float does not overflow") : std::to_string(n) + " " + word;
+    };
     lines.push_back("Target check: the array run bit-true as " + std::string(t.runner) + " runs it");
     lines.push_back(" (" + std::string(t.arithmeticText) + "),");
     lines.emplace_back(" against a double run of the same stages:");
     lines.push_back("  SNR " + Decibels(check.snrDb) + " dB on uniform noise of peak " +
                     ShortestText(target::kNoisePeak) + " (" +
-                    Decibels(20 * std::log10(target::kNoisePeak)) + " dBFS), " +
-                    std::to_string(target::kNoiseSamples) + " samples, seed " +
-                    std::to_string(target::kNoiseSeed));
-    const std::string overflows =
-        IsFloat(t) ? "float does not overflow"
-                   : std::to_string(check.overflows) + " " + std::string(t.overflowWord);
-    const std::string gain = peakGain > 0
-                                 ? Figure(check.peakGainDb, std::chars_format::fixed, 2) + " dB"
-                                 : std::string("none, the cascade is silent");
-    lines.push_back("  full-scale sine at " + Significant(check.sineHz, 6) +
-                    " Hz, the cascade's peak gain (" + gain + "): largest output " +
-                    Significant(check.peakOutput, 6) + ", " + overflows);
+                    Decibels(20 * std::log10(target::kNoisePeak)) + " dBFS): the worst of " +
+                    std::to_string(target::kNoiseDraws) + " draws of " +
+                    std::to_string(target::kNoiseDrawSamples) + " samples, seeds " +
+                    std::to_string(target::kNoiseSeed) + ".." +
+                    std::to_string(target::kNoiseSeed + target::kNoiseDraws - 1) + " (" +
+                    std::to_string(noise.worstSeed) + ")");
+    lines.push_back("   the noise: largest output " + Significant(noise.peakOutput, 6) + ", " +
+                    overflowText(noise.overflows));
+    const std::vector<double>& peaks = *unscaled_.passbandPeaks;
+    const bool dcIsPeak = std::find(peaks.begin(), peaks.end(), 0.0) != peaks.end();
+    for (std::size_t i = 0; i < check.signalChecks.size(); ++i) {
+        const TargetSignalCheck& c = check.signalChecks[i];
+        const target::FullScaleSignal& signal = p.signals[i];
+        // Where the signal meets a peak of the passband, its gain there; the step stands for
+        // the sine at 0 Hz.
+        std::string what = c.name;
+        const bool atPeak = signal.shape == target::SignalShape::FadedSine ||
+                            (signal.shape == target::SignalShape::Step && dcIsPeak);
+        if (atPeak) {
+            what += std::string(signal.nu == p.scaled.peakNu ? ", the cascade's peak gain ("
+                                                             : ", a passband peak (") +
+                    Figure(c.gainDb, std::chars_format::fixed, 2) + " dB)";
+        }
+        lines.push_back("  " + what + ": largest output " + Significant(c.peakOutput, 6) + ", " +
+                        overflowText(c.overflows));
+    }
     lines.push_back("  worst-case gain " + Significant(check.worstCaseGain, 4) +
                     " (the largest l1 norm of the partial cascades, stages 1..k)");
     lines.push_back("  residue " + Decibels(check.residueDbfs) +
@@ -427,8 +464,41 @@ TargetCheck Checker::Check(ExportFormat f, Headroom h) {
                     "-sample noise burst (limit cycles, offsets)");
 
     if (Fails(f, h, Criterion::Overflow)) {
-        lines.push_back("WARNING: the full-scale sine at " + Significant(check.sineHz, 6) +
-                        " Hz overflows: " + overflows + "; " + WhatHelps(f, h, Criterion::Overflow));
+        // One entry a signal, the faded and the abrupt sine at one frequency together.
+        std::vector<std::string> where;
+        if (noise.overflows > 0)
+            where.push_back("the noise (" + std::to_string(noise.overflows) + " " + word + ")");
+        for (std::size_t i = 0; i < check.signalChecks.size(); ++i) {
+            const target::FullScaleSignal& signal = p.signals[i];
+            const std::int64_t n = check.signalChecks[i].overflows;
+            if (signal.shape == target::SignalShape::Step) {
+                if (n > 0) where.push_back("the full-scale step (" + std::to_string(n) + " " + word + ")");
+                continue;
+            }
+            if (signal.shape != target::SignalShape::FadedSine) continue;
+            // The abrupt sine at the same frequency follows its faded one.
+            const std::int64_t abrupt = check.signalChecks[i + 1].overflows;
+            if (n == 0 && abrupt == 0) continue;
+            const std::string sine = SineName(signal.nu, s_.Fs);
+            std::string counts;
+            if (n > 0) counts = std::to_string(n) + " " + word + " faded in";
+            if (abrupt > 0)
+                counts += (counts.empty() ? std::to_string(abrupt) + " " + word
+                                          : ", " + std::to_string(abrupt)) +
+                          " starting abruptly";
+            where.push_back(sine + " (" + counts + ")");
+        }
+        std::string joined;
+        for (const std::string& w : where) joined += (joined.empty() ? "" : ", ") + w;
+        lines.push_back("WARNING: overflows on " + joined + "; " +
+                        WhatHelps(f, h, Criterion::Overflow));
+    }
+    if (Fails(f, h, Criterion::WorstCase)) {
+        const std::string gain = Significant(check.worstCaseGain, 4);
+        lines.push_back("WARNING: worst-case gain " + gain + ": noise of peak " +
+                        ShortestText(target::kNoisePeak) + " can overflow (" +
+                        ShortestText(target::kNoisePeak) + " x " + gain + " > 1); " +
+                        WhatHelps(f, h, Criterion::WorstCase));
     }
     if (Fails(f, h, Criterion::Snr)) {
         lines.push_back("WARNING: SNR " + Decibels(check.snrDb) + " dB is below " +
@@ -483,13 +553,30 @@ std::vector<ExportStage> HeadroomStages(const DesignState& s, Headroom headroom,
     return std::move(scaled.stages);
 }
 
-TargetCheck CheckTarget(ExportFormat format, const DesignState& s, Headroom headroom) {
-    Checker checker(s);
+std::vector<std::string> FloatBuildLines(FpContract contract) {
+    if (contract == FpContract::On) {
+        return {"Float figures for the code built as arm-none-eabi-gcc -O2 builds it for a Cortex-M4F",
+                "(-mcpu=cortex-m4 -mfpu=fpv4-sp-d16 -mfloat-abi=hard; --fp-contract on): products fused",
+                "into the following addition (vfma.f32), the default -ffp-contract=fast. With",
+                "-ffp-contract=off, export with --fp-contract off. -Ofast also reorders the sums: no",
+                "figure here holds for it."};
+    }
+    return {"Float figures for the code built with -ffp-contract=off (--fp-contract off): every",
+            "product and sum rounded on its own. A compiler's default may fuse multiply-adds",
+            "(arm-none-eabi-gcc -O2 does for a Cortex-M4F or M7): build the library and this loop",
+            "with -ffp-contract=off, or export with --fp-contract on. -Ofast also reorders the sums:",
+            "no figure here holds for it."};
+}
+
+TargetCheck CheckTarget(ExportFormat format, const DesignState& s, Headroom headroom,
+                        FpContract contract) {
+    Checker checker(s, contract);
     return checker.Check(format, headroom);
 }
 
-std::vector<TargetCheck> CheckAllTargets(const DesignState& s, Headroom headroom) {
-    Checker checker(s);
+std::vector<TargetCheck> CheckAllTargets(const DesignState& s, Headroom headroom,
+                                         FpContract contract) {
+    Checker checker(s, contract);
     std::vector<TargetCheck> checks;
     for (const ExportFormatInfo& info : kExportFormats)
         if (IsRoundedFormat(info.format)) checks.push_back(checker.Check(info.format, headroom));
@@ -497,8 +584,8 @@ std::vector<TargetCheck> CheckAllTargets(const DesignState& s, Headroom headroom
 }
 
 std::vector<std::string> RoundedFormatLines(ExportFormat format, const DesignState& s,
-                                            Headroom headroom) {
-    return CheckTarget(format, s, headroom).lines;
+                                            Headroom headroom, FpContract contract) {
+    return CheckTarget(format, s, headroom, contract).lines;
 }
 
 std::string TargetCheckJson(const std::vector<TargetCheck>& checks, bool asArray) {
@@ -508,11 +595,26 @@ std::string TargetCheckJson(const std::vector<TargetCheck>& checks, bool asArray
         j["format"] = FormatName(c.format);
         j["headroom"] = std::string(HeadroomName(c.headroom));
         j["gain_removed_db"] = c.gainKept == 1 ? 0.0 : -20 * std::log10(c.gainKept);
+        if (IsFloat(TargetOf(c.format)))
+            j["fp_contract"] = c.contract == FpContract::On ? "on" : "off";
         j["snr_db"] = c.snrDb;
+        j["noise_draws"] = target::kNoiseDraws;
+        j["worst_noise_seed"] = c.noiseSeed;
         j["overflows"] = c.overflows;
         j["peak_output"] = c.peakOutput;
         j["sine_hz"] = c.sineHz;
         j["worst_case_gain"] = c.worstCaseGain;
+        nlohmann::ordered_json signals = nlohmann::ordered_json::array();
+        for (const TargetSignalCheck& signal : c.signalChecks) {
+            nlohmann::ordered_json js;
+            js["signal"] = signal.name;
+            js["hz"] = signal.hz;
+            js["gain_db"] = signal.gainDb;
+            js["peak_output"] = signal.peakOutput;
+            js["overflows"] = signal.overflows;
+            signals.push_back(std::move(js));
+        }
+        j["signals"] = std::move(signals);
         j["residue_dbfs"] = c.residueDbfs;
         j["coefficient_deviation_db"] = c.coefficientDeviationDb;
         j["stable"] = c.Stable();
@@ -526,7 +628,8 @@ std::string TargetCheckJson(const std::vector<TargetCheck>& checks, bool asArray
 }
 
 std::string TimeResponseCsv(const DesignState& s, Headroom headroom,
-                            const std::vector<ExportFormat>& formats, int samples, bool step) {
+                            const std::vector<ExportFormat>& formats, int samples, bool step,
+                            FpContract contract) {
     const std::vector<ExportStage> stages = HeadroomStages(s, headroom);
     std::vector<double> input(static_cast<std::size_t>(std::max(samples, 0)), 0.0);
     for (std::size_t i = 0; i < input.size(); ++i)
@@ -540,7 +643,7 @@ std::string TimeResponseCsv(const DesignState& s, Headroom headroom,
         out += ',';
         out += FormatName(f);
         const FormatTarget& t = TargetOf(f);
-        columns.push_back(target::RunTarget(CascadeOf(stages, t), input).output);
+        columns.push_back(target::RunTarget(CascadeOf(stages, t, contract), input).output);
     }
     out += '\n';
     for (std::size_t i = 0; i < input.size(); ++i) {
@@ -559,7 +662,8 @@ std::string TimeResponseCsv(const DesignState& s, Headroom headroom,
 }
 
 TimeResponseRuns RunTimeResponses(const DesignState& s, Headroom headroom,
-                                  std::optional<ExportFormat> format, int samples) {
+                                  std::optional<ExportFormat> format, int samples,
+                                  FpContract contract) {
     const std::vector<ExportStage> stages = HeadroomStages(s, headroom);
     const std::size_t n = static_cast<std::size_t>(std::max(samples, 0));
     std::vector<double> impulse(n, 0.0);
@@ -577,7 +681,7 @@ TimeResponseRuns RunTimeResponses(const DesignState& s, Headroom headroom,
     target::RunDouble(biquads, runs.step);
     dequantise(runs.step);
     if (format && IsRoundedFormat(*format)) {
-        const target::TargetCascade cascade = CascadeOf(stages, TargetOf(*format));
+        const target::TargetCascade cascade = CascadeOf(stages, TargetOf(*format), contract);
         target::TargetRun i = target::RunTarget(cascade, impulse);
         target::TargetRun u = target::RunTarget(cascade, step);
         dequantise(i.output);

@@ -34,14 +34,27 @@ std::vector<ExportStage> HeadroomStages(const DesignState& s, Headroom headroom,
                                         std::vector<int>* reduced = nullptr,
                                         double* kept = nullptr);
 
+// One full-scale signal of the check: a sine faded in or starting abruptly at a peak of the
+// passband, or the step.
+struct TargetSignalCheck {
+    std::string name;            // "the full-scale sine at 1080.87 Hz faded in", ...
+    double hz = 0;               // the sine's frequency; 0 for the step
+    double gainDb = 0;           // the cascade's gain there
+    double peakOutput = 0;       // largest |output|, full scale 1
+    std::int64_t overflows = 0;  // wraps or saturations
+};
+
 struct TargetCheck {
     ExportFormat format = ExportFormat::CmsisQ31;
     Headroom headroom = Headroom::None;
+    FpContract contract = FpContract::Off;  // of the float formats
     double gainKept = 1;             // of the design's gain, after the headroom scaling
-    double snrDb = 0;                // on uniform noise of peak 0.5
-    std::int64_t overflows = 0;      // wraps or saturations on the full-scale sine
-    double peakOutput = 0;           // largest |output| on the sine, full scale 1
-    double sineHz = 0;               // the sine's frequency: the cascade's peak gain
+    double snrDb = 0;                // of the worst of the noise draws, peak 0.5
+    std::uint64_t noiseSeed = 0;     // of that draw
+    std::int64_t overflows = 0;      // wraps or saturations on the noise and every signal
+    double peakOutput = 0;           // largest |output| on them, full scale 1
+    std::vector<TargetSignalCheck> signalChecks;  // the full-scale signals, in the order run
+    double sineHz = 0;               // where the cascade's gain peaks
     double peakGainDb = 0;           // that peak gain
     double worstCaseGain = 0;        // largest l1 norm of the partial cascades
     double residueDbfs = 0;          // after the input stops
@@ -53,16 +66,23 @@ struct TargetCheck {
     bool Stable() const { return unstableStages.empty(); }
 };
 
+// The header lines of a float format that name the build its figures hold for and how to
+// build the code so that they hold.
+std::vector<std::string> FloatBuildLines(FpContract contract);
+
 // The check of one rounded format (IsRoundedFormat) of `s`.
-TargetCheck CheckTarget(ExportFormat format, const DesignState& s, Headroom headroom);
+TargetCheck CheckTarget(ExportFormat format, const DesignState& s, Headroom headroom,
+                        FpContract contract = FpContract::Off);
 
 // The check of every rounded format, in the order of kExportFormats.
-std::vector<TargetCheck> CheckAllTargets(const DesignState& s, Headroom headroom);
+std::vector<TargetCheck> CheckAllTargets(const DesignState& s, Headroom headroom,
+                                         FpContract contract = FpContract::Off);
 
 // The closing comment lines of a rounded format's text: why stages were reduced, the headroom,
 // the quantisation report and the target check with its WARNING lines.
 std::vector<std::string> RoundedFormatLines(ExportFormat format, const DesignState& s,
-                                            Headroom headroom);
+                                            Headroom headroom,
+                                            FpContract contract = FpContract::Off);
 
 // JSON of checks: one object, or an array when `asArray`. LF at the end.
 std::string TargetCheckJson(const std::vector<TargetCheck>& checks, bool asArray);
@@ -72,7 +92,8 @@ std::string TargetCheckJson(const std::vector<TargetCheck>& checks, bool asArray
 // "n,double,<format>..." with LF line ends.
 inline constexpr double kTimeResponseHeight = 0.5;  // exact in every format
 std::string TimeResponseCsv(const DesignState& s, Headroom headroom,
-                            const std::vector<ExportFormat>& formats, int samples, bool step);
+                            const std::vector<ExportFormat>& formats, int samples, bool step,
+                            FpContract contract = FpContract::Off);
 
 // The impulse and the step response of the cascade, as the CSV above runs them: the first
 // `samples` outputs for an input of height kTimeResponseHeight, divided by that height, of the
@@ -85,6 +106,7 @@ struct TimeResponseRuns {
     std::int64_t targetOverflows = 0;   // wraps or saturations of both target runs
 };
 TimeResponseRuns RunTimeResponses(const DesignState& s, Headroom headroom,
-                                  std::optional<ExportFormat> format, int samples);
+                                  std::optional<ExportFormat> format, int samples,
+                                  FpContract contract = FpContract::Off);
 
 }  // namespace sonteva

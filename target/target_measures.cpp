@@ -59,19 +59,38 @@ double OnQ15Grid(double v) {
     return std::max(steps, -32768.0) / 32768;
 }
 
-// Sample n of FullScaleSine(nu).
-double SineSample(double nu, int n) {
+// Sample n of a full-scale signal.
+double SignalSample(const FullScaleSignal& signal, int n) {
+    if (signal.shape == SignalShape::Step) return kSineAmplitude;
     // The phase from the fractional part of nu n keeps its precision over the whole run.
-    const double turns = nu * n - std::floor(nu * n);
+    const double turns = signal.nu * n - std::floor(signal.nu * n);
     double fade = 1;
-    if (n < kSineFadeInSamples) fade = 0.5 - 0.5 * std::cos(kTwoPi * 0.5 * n / kSineFadeInSamples);
+    if (signal.shape == SignalShape::FadedSine && n < kSineFadeInSamples)
+        fade = 0.5 - 0.5 * std::cos(kTwoPi * 0.5 * n / kSineFadeInSamples);
     return OnQ15Grid(kSineAmplitude * fade * std::cos(kTwoPi * turns));
+}
+
+int SignalLength(const FullScaleSignal& signal) {
+    switch (signal.shape) {
+        case SignalShape::FadedSine: return kSineSamples;
+        case SignalShape::AbruptSine: return kAbruptSineSamples;
+        case SignalShape::Step: return kStepSamples;
+    }
+    return 0;
 }
 
 // Points of the search for the peak gain: 0, then log-spaced from 1e-5 to 0.5 (f / fs).
 constexpr int kPeakGridPoints = 2000;
 constexpr double kPeakGridLowest = 1E-5;
 constexpr int kGoldenSteps = 48;
+
+std::vector<double> PeakGrid() {
+    std::vector<double> grid{0};
+    const double step = std::pow(0.5 / kPeakGridLowest, 1.0 / (kPeakGridPoints - 1));
+    for (int i = 0; i < kPeakGridPoints; ++i) grid.push_back(kPeakGridLowest * std::pow(step, i));
+    grid.back() = 0.5;
+    return grid;
+}
 
 // Golden-section search for the largest |H|^2 of stages [first, last) in [lo, hi].
 double RefinePeak(const Biquad* first, const Biquad* last, double lo, double hi, double& bestNu) {
@@ -109,10 +128,22 @@ std::vector<double> UniformNoise(int n, std::uint64_t seed) {
     return out;
 }
 
-std::vector<double> FullScaleSine(double nu) {
+std::vector<FullScaleSignal> OverflowSignals(const std::vector<double>& peaks) {
+    std::vector<FullScaleSignal> signals;
+    for (double nu : peaks) {
+        if (nu == 0) continue;
+        signals.push_back({SignalShape::FadedSine, nu});
+        signals.push_back({SignalShape::AbruptSine, nu});
+    }
+    signals.push_back({SignalShape::Step, 0});
+    return signals;
+}
+
+std::vector<double> SignalSamples(const FullScaleSignal& signal) {
     std::vector<double> out;
-    out.reserve(kSineSamples);
-    for (int n = 0; n < kSineSamples; ++n) out.push_back(SineSample(nu, n));
+    const int n = SignalLength(signal);
+    out.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) out.push_back(SignalSample(signal, i));
     return out;
 }
 
@@ -128,10 +159,7 @@ std::vector<double> PartialPeakGains(const std::vector<Biquad>& stages, double& 
     std::vector<double> peaks(n, 0.0);
     peakNu = 0;
 
-    std::vector<double> grid{0};
-    const double step = std::pow(0.5 / kPeakGridLowest, 1.0 / (kPeakGridPoints - 1));
-    for (int i = 0; i < kPeakGridPoints; ++i) grid.push_back(kPeakGridLowest * std::pow(step, i));
-    grid.back() = 0.5;
+    const std::vector<double> grid = PeakGrid();
     std::vector<std::size_t> bestAt(n, 0);
     std::vector<double> best2(n, -1);
     for (std::size_t i = 0; i < grid.size(); ++i) {
@@ -192,69 +220,63 @@ std::vector<double> NodeScales(const std::vector<double>& partialGains) {
     return scales;
 }
 
-namespace {
-
-// Storage of reference outputs no longer used, per thread.
-constexpr std::size_t kPooledBuffers = 12;
-
-std::vector<std::vector<double>>& Pool() {
-    thread_local std::vector<std::vector<double>> pool;
-    return pool;
-}
-
-ReferenceRun Reference(const std::vector<Biquad>& stages,
-                       std::shared_ptr<const std::vector<double>> input) {
-    std::vector<double> output;
-    std::vector<std::vector<double>>& pool = Pool();
-    for (auto it = pool.begin(); it != pool.end(); ++it) {
-        if (it->capacity() >= input->size()) {
-            output = std::move(*it);
-            pool.erase(it);
-            break;
-        }
+std::vector<double> PassbandPeaks(const std::vector<Biquad>& stages, double peakNu) {
+    const std::vector<double> grid = PeakGrid();
+    std::vector<double> g;
+    g.reserve(grid.size());
+    for (double nu : grid) {
+        const double m2 = SquaredCascadeAmplitude(stages, PhiOf(nu));
+        if (!std::isfinite(m2)) return {};
+        g.push_back(m2);
     }
-    output.assign(input->begin(), input->end());
-    RunDouble(stages, output);
-    return ReferenceRun(std::move(input), std::move(output));
-}
-
-const std::shared_ptr<const std::vector<double>>& Noise() {
-    static const auto noise = std::make_shared<const std::vector<double>>(
-        UniformNoise(kNoiseSamples, kNoiseSeed));
-    return noise;
-}
-
-const std::shared_ptr<const std::vector<double>>& Burst() {
-    static const auto burst = [] {
-        BurstSource source;
-        std::vector<double> b(BurstSource::kLength);
-        for (double& v : b) v = source.Next();
-        return std::make_shared<const std::vector<double>>(std::move(b));
-    }();
-    return burst;
-}
-
-}  // namespace
-
-ReferenceRun::~ReferenceRun() {
-    std::vector<std::vector<double>>& pool = Pool();
-    if (output.capacity() > 0 && pool.size() < kPooledBuffers) pool.push_back(std::move(output));
-}
-
-ReferenceRun NoiseReference(const std::vector<Biquad>& stages) {
-    return Reference(stages, Noise());
-}
-
-ReferenceRun SineReference(const std::vector<Biquad>& stages, double sineNu) {
-    return Reference(stages, std::make_shared<const std::vector<double>>(FullScaleSine(sineNu)));
-}
-
-ReferenceRun BurstReference(const std::vector<Biquad>& stages) {
-    return Reference(stages, Burst());
-}
-
-ReferenceRuns RunReference(const std::vector<Biquad>& stages, double sineNu) {
-    return {NoiseReference(stages), SineReference(stages, sineNu), BurstReference(stages)};
+    const double highest = SquaredCascadeAmplitude(stages, PhiOf(peakNu));
+    // A maximum counts when |H|^2 falls by more than rounding on both sides before it rises to
+    // the next candidate again: the flat passband of a Butterworth holds no ripple peaks.
+    constexpr double kProminence = 1E-6;
+    const std::size_t last = g.size() - 1;
+    std::vector<std::size_t> candidates;
+    for (std::size_t i = 0; i <= last; ++i) {
+        const bool risesTo = i == 0 || g[i] > g[i - 1];
+        const bool fallsAfter = i == last || g[i] >= g[i + 1];
+        if (risesTo && fallsAfter) candidates.push_back(i);
+    }
+    struct Peak {
+        double nu, gain2;
+    };
+    std::vector<Peak> peaks{{peakNu, highest}};
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        const std::size_t i = candidates[c];
+        const std::size_t from = c == 0 ? 0 : candidates[c - 1];
+        const std::size_t to = c + 1 == candidates.size() ? last : candidates[c + 1];
+        const double left = i == 0 ? 0 : *std::min_element(g.begin() + from, g.begin() + i);
+        const double right = i == last ? 0 : *std::min_element(g.begin() + i + 1, g.begin() + to + 1);
+        if (!(std::max(left, right) < g[i] * (1 - kProminence))) continue;
+        if (g[i] < highest * kPassbandPeakDepth * kPassbandPeakDepth) continue;
+        double nu = grid[i];
+        double gain2 = g[i];
+        if (i > 0 && i < last) {
+            double refinedNu = nu;
+            const double refined =
+                RefinePeak(stages.data(), stages.data() + stages.size(), grid[i - 1], grid[i + 1], refinedNu);
+            if (refined > gain2) {
+                gain2 = refined;
+                nu = refinedNu;
+            }
+        }
+        nu = std::round(nu * kSineNuGrid) / kSineNuGrid;
+        // The highest is peakNu, found the same way; a neighbour of its grid point is that peak.
+        const bool same = std::abs(nu - peakNu) <= std::max(grid[i] - grid[i == 0 ? 0 : i - 1],
+                                                            grid[std::min(i + 1, last)] - grid[i]);
+        if (!same) peaks.push_back({nu, gain2});
+    }
+    std::stable_sort(peaks.begin(), peaks.end(),
+                     [](const Peak& a, const Peak& b) { return a.gain2 > b.gain2; });
+    if (peaks.size() > static_cast<std::size_t>(kMostPassbandPeaks)) peaks.resize(kMostPassbandPeaks);
+    std::vector<double> out;
+    for (const Peak& p : peaks) out.push_back(p.nu);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 double LimitedDb(double db) {
@@ -263,14 +285,6 @@ double LimitedDb(double db) {
 }
 
 namespace {
-
-// The buffers of the target runs, kept per thread: a run of the noise fills 256 KiB, which would
-// otherwise be mapped, faulted in and unmapped for every format measured.
-TargetSamples& RunOf(const TargetCascade& cascade, const std::vector<double>& input) {
-    thread_local TargetSamples samples;
-    RunTargetInto(cascade, input.data(), input.size(), samples);
-    return samples;
-}
 
 // What each measurement gathers from the outputs, in sample order: the double run's (exact)
 // and the target's (v).
@@ -340,47 +354,39 @@ std::int64_t SideBySide(const TargetCascade& cascade, const std::vector<Biquad>*
 
 }  // namespace
 
-double MeasureSnr(const TargetCascade& cascade, const ReferenceRun& noise) {
-    SnrSums sums;
-    const double* exact = noise.output.data();
-    RunOf(cascade, *noise.input).ForEach([&](std::size_t i, double v) { sums.Add(exact[i], v); });
-    return sums.Db();
-}
-
-void MeasureHeadroom(const TargetCascade& cascade, const ReferenceRun& sine,
-                     std::int64_t& overflows, double& peakOutput) {
-    const TargetSamples& run = RunOf(cascade, *sine.input);
+NoiseFigures MeasureNoise(const TargetCascade& cascade, const std::vector<Biquad>& stages) {
+    NoiseFigures figures;
     PeakOutput peak;
-    run.ForEach([&](std::size_t, double v) { peak.Add(v); });
-    overflows = run.overflows;
-    peakOutput = peak.peak;
+    for (int d = 0; d < kNoiseDraws; ++d) {
+        const std::uint64_t seed = kNoiseSeed + static_cast<std::uint64_t>(d);
+        NoiseSource noise(seed);
+        SnrSums sums;
+        figures.overflows += SideBySide(cascade, &stages, kNoiseDrawSamples,
+                                        [&] { return noise.Next(); },
+                                        [&](std::size_t, double exact, double v) {
+                                            sums.Add(exact, v);
+                                            peak.Add(v);
+                                        });
+        const double db = sums.Db();
+        // A NaN (a double run that is not finite) wins and is kept.
+        if (d == 0 || (!std::isnan(figures.snrDb) && !(db >= figures.snrDb))) {
+            figures.snrDb = db;
+            figures.worstSeed = seed;
+        }
+    }
+    figures.peakOutput = peak.peak;
+    return figures;
 }
 
-double MeasureResidue(const TargetCascade& cascade, const ReferenceRun& burst) {
-    const std::size_t from = burst.input->size() - kResidueSamples;
-    WorstDifference worst;
-    const double* exact = burst.output.data();
-    RunOf(cascade, *burst.input).ForEach([&](std::size_t i, double v) {
-        if (i >= from) worst.Add(exact[i], v);
-    });
-    return worst.Dbfs();
-}
-
-double MeasureSnrOnNoise(const TargetCascade& cascade, const std::vector<Biquad>& stages) {
-    NoiseSource noise(kNoiseSeed);
-    SnrSums sums;
-    SideBySide(cascade, &stages, kNoiseSamples, [&] { return noise.Next(); },
-               [&](std::size_t, double exact, double v) { sums.Add(exact, v); });
-    return sums.Db();
-}
-
-void MeasureHeadroomOnSine(const TargetCascade& cascade, double sineNu, std::int64_t& overflows,
-                           double& peakOutput) {
+SignalFigures MeasureSignal(const TargetCascade& cascade, const FullScaleSignal& signal) {
     int n = 0;
     PeakOutput peak;
-    overflows = SideBySide(cascade, nullptr, kSineSamples, [&] { return SineSample(sineNu, n++); },
-                           [&](std::size_t, double, double v) { peak.Add(v); });
-    peakOutput = peak.peak;
+    SignalFigures figures;
+    figures.overflows = SideBySide(cascade, nullptr, static_cast<std::size_t>(SignalLength(signal)),
+                                   [&] { return SignalSample(signal, n++); },
+                                   [&](std::size_t, double, double v) { peak.Add(v); });
+    figures.peakOutput = peak.peak;
+    return figures;
 }
 
 double MeasureResidueOnBurst(const TargetCascade& cascade, const std::vector<Biquad>& stages) {
@@ -392,14 +398,6 @@ double MeasureResidueOnBurst(const TargetCascade& cascade, const std::vector<Biq
                    if (i >= from) worst.Add(exact, v);
                });
     return worst.Dbfs();
-}
-
-TargetMeasures MeasureTarget(const TargetCascade& cascade, const ReferenceRuns& reference) {
-    TargetMeasures m;
-    m.snrDb = MeasureSnr(cascade, reference.noise);
-    MeasureHeadroom(cascade, reference.sine, m.overflows, m.peakOutput);
-    m.residueDbfs = MeasureResidue(cascade, reference.burst);
-    return m;
 }
 
 }  // namespace sonteva::target

@@ -1,11 +1,11 @@
 // What a target's arithmetic does to a cascade, measured against a double run of the same
-// stages: the SNR on noise, the headroom on a full-scale sine at the cascade's peak gain, the
-// residue after the input stops, and the gains of the partial cascades that decide headroom.
+// stages: the SNR on noise, overflows on noise and on full-scale sines at the passband's peaks
+// and a full-scale step, the residue after the input stops, and the gains of the partial
+// cascades that decide headroom.
 // The signals are fixed and made here, so that every platform measures the same numbers.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "target/biquad.h"
@@ -15,27 +15,51 @@ namespace sonteva::target {
 
 // ---- the test signals -----------------------------------------------------------------------
 
-inline constexpr int kNoiseSamples = 65536;
-inline constexpr double kNoisePeak = 0.5;  // -6 dBFS
-inline constexpr std::uint64_t kNoiseSeed = 16;
+// The SNR and the noise's overflows are those of the worst of kNoiseDraws independent draws:
+// one draw alone can miss the rare run of samples that drives a stage over full scale.
+inline constexpr int kNoiseDraws = 8;
+inline constexpr int kNoiseDrawSamples = 8192;  // all draws together as long as one of 65536
+inline constexpr double kNoisePeak = 0.5;       // -6 dBFS
+inline constexpr std::uint64_t kNoiseSeed = 16;  // of the first draw; draw d has seed 16 + d
 inline constexpr int kSineSamples = 8192;
 inline constexpr double kSineNuGrid = 16777216;  // 2^24: the sine's f / fs is a multiple of 2^-24
 inline constexpr int kSineFadeInSamples = 2048;  // raised-cosine onset, so no step rings
+inline constexpr int kAbruptSineSamples = 4096;  // the onset's overshoot is over by then
+inline constexpr int kStepSamples = 8192;
 inline constexpr double kSineAmplitude = 32767.0 / 32768;  // full scale of Q1.15, exact everywhere
 inline constexpr int kBurstSamples = 4096;
 inline constexpr int kSilenceSamples = 16384;
 inline constexpr int kResidueSamples = 4096;  // the last ones of the silence
 inline constexpr int kNormSamples = 32768;    // length of the impulse responses for l1 norms
 inline constexpr double kFloorDb = -300;      // dB figures are limited to +-300 dB
+inline constexpr int kMostPassbandPeaks = 8;
+inline constexpr double kPassbandPeakDepth = 0.5;  // of the highest |H|: peaks within 6 dB
 
 // Unitless. n samples of uniform noise of peak kNoisePeak: multiples of 2^-15 from -0.5 to 0.5,
 // from a 64-bit SplitMix generator (the same numbers on every platform and library).
 std::vector<double> UniformNoise(int n, std::uint64_t seed);
 
-// Unitless. kSineSamples of a cosine of amplitude kSineAmplitude at nu = f / fs (0..0.5), faded
-// in over kSineFadeInSamples, rounded to the Q1.15 grid. At nu = 0 it is a slowly rising DC
-// level, at 0.5 the alternating full-scale sequence.
-std::vector<double> FullScaleSine(double nu);
+// The full-scale signals on which a fixed-point target must not overflow, each of peak
+// kSineAmplitude on the Q1.15 grid.
+enum class SignalShape {
+    FadedSine,   // a cosine at nu faded in over kSineFadeInSamples, kSineSamples long
+    AbruptSine,  // the same cosine from its first sample at full scale, kAbruptSineSamples long
+    Step,        // full scale from the first sample on, kStepSamples long
+};
+struct FullScaleSignal {
+    SignalShape shape = SignalShape::Step;
+    double nu = 0;  // f / fs of the sines, 0..0.5 on the 2^-24 grid
+
+    friend bool operator==(const FullScaleSignal&, const FullScaleSignal&) = default;
+};
+
+// The signals for a cascade whose passband peaks at `peaks` (f / fs): at each peak the faded
+// and the abrupt sine (at 0 the step stands for both: a faded-in DC level is a slow step), then
+// the step.
+std::vector<FullScaleSignal> OverflowSignals(const std::vector<double>& peaks);
+
+// Unitless. The samples of a full-scale signal.
+std::vector<double> SignalSamples(const FullScaleSignal& signal);
 
 // ---- the gains of the partial cascades --------------------------------------------------------
 
@@ -56,62 +80,35 @@ std::vector<double> PartialL1Norms(const std::vector<Biquad>& stages);
 // (s_1..s_k = min(1, 1 / gain_k)): the precision of every node is kept, not only the last one.
 std::vector<double> NodeScales(const std::vector<double>& partialGains);
 
-// ---- the runs -------------------------------------------------------------------------------
+// f / fs (0..0.5, on the 2^-24 grid), ascending: the local maxima of the whole cascade's |H|
+// within 6 dB of the highest (at most kMostPassbandPeaks of the highest), the band edges
+// included where |H| falls away from them; always holds peakNu of PartialPeakGains. Empty
+// where |H| is not finite.
+std::vector<double> PassbandPeaks(const std::vector<Biquad>& stages, double peakNu);
 
-// The double run every target is compared with, on one of the signals above.
-// Its output's storage goes back to a small pool of the thread when it is destroyed, for the
-// next reference run: a check of several headrooms would otherwise map and fault in fresh pages
-// for every run.
-struct ReferenceRun {
-    std::shared_ptr<const std::vector<double>> input;  // the fixed signals are shared, not copied
-    std::vector<double> output;                        // of the double cascade
+// ---- the measures ---------------------------------------------------------------------------
 
-    ReferenceRun() = default;
-    ReferenceRun(std::shared_ptr<const std::vector<double>> in, std::vector<double> out)
-        : input(std::move(in)), output(std::move(out)) {}
-    ReferenceRun(const ReferenceRun&) = default;
-    ReferenceRun(ReferenceRun&&) noexcept = default;
-    ReferenceRun& operator=(const ReferenceRun&) = default;
-    ReferenceRun& operator=(ReferenceRun&&) noexcept = default;
-    ~ReferenceRun();
+// Each measure runs its signal through the target a block at a time and, where it compares,
+// through the double run of `stages` beside it: nothing of the signal's length is kept.
+
+struct NoiseFigures {
+    double snrDb = 0;            // of the worst draw; NaN where the double run is not finite
+    std::uint64_t worstSeed = kNoiseSeed;
+    std::int64_t overflows = 0;  // wraps or saturations over all draws
+    double peakOutput = 0;       // largest |output| over all draws
 };
 
-// Uniform noise of kNoiseSamples.
-ReferenceRun NoiseReference(const std::vector<Biquad>& stages);
-// The full-scale sine at nu = f / fs.
-ReferenceRun SineReference(const std::vector<Biquad>& stages, double sineNu);
-// kBurstSamples of the noise, then kSilenceSamples of zeros.
-ReferenceRun BurstReference(const std::vector<Biquad>& stages);
+NoiseFigures MeasureNoise(const TargetCascade& cascade, const std::vector<Biquad>& stages);
 
-// All three.
-struct ReferenceRuns {
-    ReferenceRun noise, sine, burst;
+struct SignalFigures {
+    std::int64_t overflows = 0;  // wraps or saturations
+    double peakOutput = 0;       // largest |output|, full scale 1
 };
 
-ReferenceRuns RunReference(const std::vector<Biquad>& stages, double sineNu);
+SignalFigures MeasureSignal(const TargetCascade& cascade, const FullScaleSignal& signal);
 
-struct TargetMeasures {
-    double snrDb = 0;            // on the noise; NaN where the double run is not finite
-    std::int64_t overflows = 0;  // wraps or saturations on the sine
-    double peakOutput = 0;       // largest |output| on the sine, full scale 1
-    double residueDbfs = 0;      // largest |difference| over the last kResidueSamples, dBFS
-};
-
-TargetMeasures MeasureTarget(const TargetCascade& cascade, const ReferenceRuns& reference);
-
-// The parts of MeasureTarget, one signal each: dB; the sine's overflows and peak; dBFS.
-double MeasureSnr(const TargetCascade& cascade, const ReferenceRun& noise);
-
-// The same figures without a ReferenceRun: the signal, the double run and the target's run go
-// side by side a block at a time, and nothing of the signal's length is kept. Cheaper for one
-// target; a reference run pays where several targets are measured on the same stages.
-double MeasureSnrOnNoise(const TargetCascade& cascade, const std::vector<Biquad>& stages);
-void MeasureHeadroomOnSine(const TargetCascade& cascade, double sineNu, std::int64_t& overflows,
-                           double& peakOutput);
+// dBFS: the largest |difference| over the last kResidueSamples of the burst's silence.
 double MeasureResidueOnBurst(const TargetCascade& cascade, const std::vector<Biquad>& stages);
-void MeasureHeadroom(const TargetCascade& cascade, const ReferenceRun& sine,
-                     std::int64_t& overflows, double& peakOutput);
-double MeasureResidue(const TargetCascade& cascade, const ReferenceRun& burst);
 
 // dB of a power ratio limited to +-|kFloorDb|; NaN stays NaN.
 double LimitedDb(double db);

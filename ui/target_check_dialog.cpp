@@ -46,8 +46,9 @@ TargetCheckDialog::TargetCheckDialog(const std::vector<TargetCheck>& checks, QWi
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(
         QStringLiteral("Every rounded export run bit-true in its target's arithmetic against a "
-                       "double run of the same stages (noise of peak 0.5, a full-scale sine at "
-                       "the peak gain, the residue after a noise burst)."),
+                       "double run of the same stages (eight draws of noise of peak 0.5, full-scale "
+                       "sines at the passband's peaks faded in and starting abruptly, a "
+                       "full-scale step, the residue after a noise burst)."),
         this);
     intro->setWordWrap(true);
     layout->addWidget(intro);

@@ -41,30 +41,53 @@ const std::vector<std::string> kPeaking = {"--prototype", "chebyshev", "--ripple
 // truncation noise drowns the signal.
 const std::vector<std::string> kLowCorner = {"--prototype", "chebyshev", "--ripple", "1",
                                              "--order", "2", "--type", "highpass", "--fc", "48"};
-// Butterworth, order 4, low-pass at 10 kHz: mid-band, nothing fails anywhere.
+// Butterworth, order 4, low-pass at 10 kHz: mid-band. Its step overshoots by 11 %, which
+// wraps Q1.31; scaled to l1 norms of 1, nothing fails anywhere.
 const std::vector<std::string> kMidBand = {"--prototype", "butterworth", "--order", "4",
                                            "--fc", "10000"};
+const std::vector<std::string> kMidBandL1 = {"--prototype", "butterworth", "--order", "4",
+                                             "--fc", "10000", "--headroom", "l1"};
 
-TEST(TargetCheckCli, Q31WrapsOnThePeakAndHeadroomPeakCuresIt) {
+// Faded in, both ripple peaks wrap; --headroom peak keeps them below full scale but not the
+// onset of the abrupt sines and the step's overshoot, so its text warns and names l1 alone,
+// which passes every signal.
+TEST(TargetCheckCli, Q31WrapsOnThePeaksAndHeadroomL1CuresEverySignal) {
     const nlohmann::json plain = Check(With(kPeaking, {"--format", "cmsis-q31"}));
     EXPECT_GT(plain.at("overflows").get<long long>(), 0);
     // One of the two ripple peaks of order 4, at about cos(3 pi / 8) Fc and cos(pi / 8) Fc.
     const double sine = plain.at("sine_hz").get<double>();
     EXPECT_TRUE(std::abs(sine - 1150) < 150 || std::abs(sine - 2770) < 150) << sine;
+    // Both peaks are run, faded in and abruptly, and the step.
+    std::vector<std::string> signals;
+    for (const auto& signal : plain.at("signals")) signals.push_back(signal.at("signal"));
+    ASSERT_EQ(signals.size(), 5u);
+    EXPECT_EQ(signals.back(), "the full-scale step");
     const std::string warnings = Warnings(plain);
-    EXPECT_NE(warnings.find("WARNING: the full-scale sine at "), std::string::npos) << warnings;
-    EXPECT_NE(warnings.find("--headroom peak"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("WARNING: overflows on the full-scale sine at "), std::string::npos)
+        << warnings;
+    EXPECT_NE(warnings.find("passes with --headroom l1"), std::string::npos) << warnings;
+    EXPECT_EQ(warnings.find("--headroom peak"), std::string::npos) << warnings;
 
-    const nlohmann::json scaled = Check(With(kPeaking, {"--format", "cmsis-q31", "--headroom", "peak"}));
+    const nlohmann::json peak = Check(With(kPeaking, {"--format", "cmsis-q31", "--headroom", "peak"}));
+    for (const auto& signal : peak.at("signals")) {
+        const std::string name = signal.at("signal");
+        if (name.find("faded in") != std::string::npos) {
+            EXPECT_EQ(signal.at("overflows"), 0) << name;
+        }
+    }
+    EXPECT_GT(peak.at("overflows").get<long long>(), 0);
+    EXPECT_NE(Warnings(peak).find("passes with --headroom l1"), std::string::npos) << Warnings(peak);
+
+    const nlohmann::json scaled = Check(With(kPeaking, {"--format", "cmsis-q31", "--headroom", "l1"}));
     EXPECT_EQ(scaled.at("overflows"), 0);
     EXPECT_LE(scaled.at("peak_output").get<double>(), 1);
     EXPECT_TRUE(scaled.at("warnings").empty()) << Warnings(scaled);
     EXPECT_GE(scaled.at("snr_db").get<double>(), 100);
     const double removed = scaled.at("gain_removed_db").get<double>();
-    EXPECT_NEAR(removed, 1.0, 0.05);  // the ripple
+    EXPECT_GT(removed, 1.0);  // more than the ripple
 
     // The text states the gain removed and the factor that restores it.
-    const DesignerRun text = Designer(With(kPeaking, {"--format", "cmsis-q31", "--headroom", "peak"}));
+    const DesignerRun text = Designer(With(kPeaking, {"--format", "cmsis-q31", "--headroom", "l1"}));
     ASSERT_EQ(text.status, kDesignerOk) << text.err;
     const std::string key = "dB in all: multiply the output by ";
     const std::size_t at = text.out.find(key);
@@ -74,6 +97,25 @@ TEST(TargetCheckCli, Q31WrapsOnThePeakAndHeadroomPeakCuresIt) {
     EXPECT_EQ(text.out.find("WARNING"), std::string::npos);
 }
 
+// A Butterworth high-pass whose worst-case gain is above 2: noise of peak 0.5 can overflow
+// although the eight draws happen not to, and the tone at Fs/2 wraps when it starts abruptly.
+// Both are said, and what is named passes.
+TEST(TargetCheckCli, WorstCaseGainAboveTwoAndTheAbruptToneAtHalfTheSampleRateWarn) {
+    const std::vector<std::string> highPass = {"--prototype", "butterworth", "--order", "6",
+                                               "--type", "highpass", "--fc", "2400",
+                                               "--format", "cmsis-q31"};
+    const nlohmann::json q31 = Check(highPass);
+    const std::string warnings = Warnings(q31);
+    EXPECT_GT(q31.at("worst_case_gain").get<double>(), 2);
+    EXPECT_NE(warnings.find("WARNING: worst-case gain "), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("the full-scale tone at Fs/2 ("), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("starting abruptly"), std::string::npos) << warnings;
+    const nlohmann::json l1 = Check(With(highPass, {"--headroom", "l1"}));
+    EXPECT_TRUE(l1.at("warnings").empty()) << Warnings(l1);
+    // The strict exit follows the WARNING.
+    EXPECT_EQ(Designer(With(highPass, {"--strict"})).status, kDesignerWarned);
+}
+
 TEST(TargetCheckCli, Q15DrownsAtALowCornerAndTheNamedFixesPass) {
     const nlohmann::json q15 = Check(With(kLowCorner, {"--format", "cmsis-q15"}));
     EXPECT_LT(q15.at("snr_db").get<double>(), 40);
@@ -81,20 +123,25 @@ TEST(TargetCheckCli, Q15DrownsAtALowCornerAndTheNamedFixesPass) {
     const std::size_t snr = warnings.find("WARNING: SNR ");
     ASSERT_NE(snr, std::string::npos) << warnings;
     const std::string line = warnings.substr(snr, warnings.find('\n', snr) - snr);
-    // Every format the line names passes the criterion in its own check; 32x64 and float do.
+    // A format is named exactly when its own check passes the criterion and every signal; the
+    // 32x64 q31 function holds the noise but its Q1.31 output overflows on the ripple peak.
     int named = 0;
     for (const char* format : {"cmsis-q31", "cmsis-q31x64", "cmsis-f32-df2t"}) {
-        if (line.find(std::string("--format ") + format + ")") == std::string::npos) continue;
-        ++named;
         const nlohmann::json other = Check(With(kLowCorner, {"--format", format}));
-        EXPECT_GE(other.at("snr_db").get<double>(), 40) << format;
+        const bool isFloat = std::string(format) == "cmsis-f32-df2t";  // cannot overflow
+        const bool passes = other.at("snr_db").get<double>() >= 40 &&
+                            other.at("overflows").get<long long>() == 0 &&
+                            (isFloat || other.at("worst_case_gain").get<double>() * 0.5 <= 1);
+        const bool isNamed = line.find(std::string("--format ") + format + ")") != std::string::npos;
+        EXPECT_EQ(isNamed, passes) << format << ": " << line;
+        named += isNamed;
     }
-    EXPECT_NE(line.find("the 32x64 q31 function (--format cmsis-q31x64)"), std::string::npos) << line;
-    EXPECT_GE(named, 2) << line;
+    EXPECT_NE(line.find("float (--format cmsis-f32-df2t)"), std::string::npos) << line;
+    EXPECT_GE(named, 1) << line;
 }
 
-TEST(TargetCheckCli, AMidBandButterworthPassesEveryCriterionInEveryFormat) {
-    const nlohmann::json all = Check(kMidBand);
+TEST(TargetCheckCli, AMidBandButterworthScaledToL1PassesEveryCriterionInEveryFormat) {
+    const nlohmann::json all = Check(kMidBandL1);
     ASSERT_TRUE(all.is_array());
     std::vector<std::string> names;
     for (const auto& c : all) {
@@ -105,9 +152,9 @@ TEST(TargetCheckCli, AMidBandButterworthPassesEveryCriterionInEveryFormat) {
         EXPECT_LE(c.at("residue_dbfs").get<double>(), -80) << name;
         EXPECT_EQ(c.at("overflows"), 0) << name;
         EXPECT_TRUE(c.at("stable").get<bool>()) << name;
-        // At least the DC gain of 1, as the l1 norm bounds every gain of the cascade.
-        EXPECT_GE(c.at("worst_case_gain").get<double>(), 1) << name;
-        EXPECT_LT(c.at("worst_case_gain").get<double>(), 2) << name;
+        // Scaled to it: the l1 norm of every partial cascade is 1 at most.
+        EXPECT_LE(c.at("worst_case_gain").get<double>(), 1 + 1E-12) << name;
+        EXPECT_GT(c.at("worst_case_gain").get<double>(), 0.5) << name;
     }
     std::vector<std::string> rounded;
     for (const ExportFormatInfo& info : kExportFormats)
@@ -115,7 +162,7 @@ TEST(TargetCheckCli, AMidBandButterworthPassesEveryCriterionInEveryFormat) {
     EXPECT_EQ(names, rounded);
     // The text of each says what it measured and warns of nothing.
     for (const std::string& format : rounded) {
-        const DesignerRun text = Designer(With(kMidBand, {"--format", format, "--strict"}));
+        const DesignerRun text = Designer(With(kMidBandL1, {"--format", format, "--strict"}));
         EXPECT_EQ(text.status, kDesignerOk) << format;
         EXPECT_NE(text.out.find("// Target check: the array run bit-true as "), std::string::npos);
         EXPECT_NE(text.out.find("//   SNR "), std::string::npos);
@@ -127,8 +174,9 @@ TEST(TargetCheckCli, CheckJsonHasEveryFieldAndStrictExitsThreeOnAWarning) {
     const nlohmann::json one = Check(With(kPeaking, {"--format", "cmsis-q15"}));
     ASSERT_TRUE(one.is_object());
     for (const char* field :
-         {"format", "headroom", "gain_removed_db", "snr_db", "overflows", "peak_output", "sine_hz",
-          "worst_case_gain", "residue_dbfs", "coefficient_deviation_db", "stable", "warnings"})
+         {"format", "headroom", "gain_removed_db", "snr_db", "noise_draws", "worst_noise_seed",
+          "overflows", "peak_output", "sine_hz", "worst_case_gain", "signals", "residue_dbfs",
+          "coefficient_deviation_db", "stable", "warnings"})
         EXPECT_TRUE(one.contains(field)) << field;
     EXPECT_EQ(one.at("format"), "cmsis-q15");
     EXPECT_EQ(one.at("headroom"), "none");
@@ -139,10 +187,11 @@ TEST(TargetCheckCli, CheckJsonHasEveryFieldAndStrictExitsThreeOnAWarning) {
     };
     const std::vector<StrictCase> cases = {
         {With(kPeaking, {"--format", "cmsis-q31", "--strict"}), kDesignerWarned},
-        {With(kPeaking, {"--format", "cmsis-q31", "--headroom", "peak", "--strict"}), kDesignerOk},
+        {With(kPeaking, {"--format", "cmsis-q31", "--headroom", "l1", "--strict"}), kDesignerOk},
         {With(kPeaking, {"--format", "cmsis-q31"}), kDesignerOk},  // warns, but not strict
         {With(kPeaking, {"--check", "--strict"}), kDesignerWarned},
-        {With(kMidBand, {"--check", "--strict"}), kDesignerOk},
+        {With(kMidBandL1, {"--check", "--strict"}), kDesignerOk},
+        {With(kMidBand, {"--check", "--strict"}), kDesignerWarned},  // the step wraps
         {With(kMidBand, {"--format", "scipy", "--strict"}), kDesignerOk},
     };
     for (const StrictCase& c : cases) {

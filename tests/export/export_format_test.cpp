@@ -48,43 +48,44 @@ std::vector<Shape> Shapes() {
          subtracted},
         {ExportFormat::CDouble,
          "// ",
-         {"#ifndef SONTEVA_FILTER_H\n#define SONTEVA_FILTER_H\n\n#define SONTEVA_STAGES 5\n\n",
-          "static const double sonteva_sos[SONTEVA_STAGES][6] = {\n    {",
-          "},\n};\n\n#endif /* SONTEVA_FILTER_H */\n"},
+         {"#ifndef SONTEVA_C_DOUBLE_H\n#define SONTEVA_C_DOUBLE_H\n\n#define SONTEVA_DOUBLE_STAGES 5\n\n",
+          "static const double sonteva_sos_double[SONTEVA_DOUBLE_STAGES][6] = {\n    {",
+          "},\n};\n\n#endif /* SONTEVA_C_DOUBLE_H */\n"},
          false,
          subtracted},
         {ExportFormat::CFloat,
          "// ",
-         {"float32: amplitude within ", "#ifndef SONTEVA_FILTER_H\n#define SONTEVA_FILTER_H\n",
-          "#define SONTEVA_STAGES 5\n", "static const float sonteva_sos[SONTEVA_STAGES][6] = {\n",
-          "f},\n};\n\n#endif /* SONTEVA_FILTER_H */\n"},
+         {"float32: amplitude within ", "#ifndef SONTEVA_C_FLOAT_H\n#define SONTEVA_C_FLOAT_H\n",
+          "#define SONTEVA_FLOAT_STAGES 5\n",
+          "static const float sonteva_sos_float[SONTEVA_FLOAT_STAGES][6] = {\n",
+          "f},\n};\n\n#endif /* SONTEVA_C_FLOAT_H */\n"},
          true,
          subtracted},
         {ExportFormat::CmsisF32,
          "// ",
          {"float32: amplitude within ",
           "#ifndef SONTEVA_CMSIS_F32_H\n#define SONTEVA_CMSIS_F32_H\n", "#include \"arm_math.h\"\n",
-          "#define SONTEVA_NUM_STAGES 5\n", "arm_biquad_cascade_df1_init_f32(",
+          "#define SONTEVA_F32_NUM_STAGES 5\n", "arm_biquad_cascade_df1_init_f32(",
           "arm_biquad_cascade_df2T_init_f32(",
-          "static const float32_t sonteva_coeffs_f32[5 * SONTEVA_NUM_STAGES] = {\n",
+          "static const float32_t sonteva_coeffs_f32[5 * SONTEVA_F32_NUM_STAGES] = {\n",
           "f,  /* stage 5 */\n};\n\n#endif /* SONTEVA_CMSIS_F32_H */\n"},
          true,
          added},
         {ExportFormat::CmsisQ31,
          "// ",
          {"Q1.31: amplitude within ", "#ifndef SONTEVA_CMSIS_Q31_H\n", "#include \"arm_math.h\"\n",
-          "#define SONTEVA_NUM_STAGES 5\n#define SONTEVA_POST_SHIFT 1\n",
+          "#define SONTEVA_Q31_NUM_STAGES 5\n#define SONTEVA_Q31_POST_SHIFT 1\n",
           "arm_biquad_cascade_df1_init_q31(",
-          "static const q31_t sonteva_coeffs_q31[5 * SONTEVA_NUM_STAGES] = {\n",
+          "static const q31_t sonteva_coeffs_q31[5 * SONTEVA_Q31_NUM_STAGES] = {\n",
           ",  /* stage 5 */\n};\n\n#endif /* SONTEVA_CMSIS_Q31_H */\n"},
          true,
          added},
         {ExportFormat::CmsisQ15,
          "// ",
          {"Q1.15: amplitude within ", "#ifndef SONTEVA_CMSIS_Q15_H\n", "#include \"arm_math.h\"\n",
-          "#define SONTEVA_NUM_STAGES 5\n#define SONTEVA_POST_SHIFT 1\n",
+          "#define SONTEVA_Q15_NUM_STAGES 5\n#define SONTEVA_Q15_POST_SHIFT 1\n",
           "arm_biquad_cascade_df1_init_q15(",
-          "static const q15_t sonteva_coeffs_q15[6 * SONTEVA_NUM_STAGES] = {\n",
+          "static const q15_t sonteva_coeffs_q15[6 * SONTEVA_Q15_NUM_STAGES] = {\n",
           ",  /* stage 5 */\n};\n\n#endif /* SONTEVA_CMSIS_Q15_H */\n"},
          true,
          added},
@@ -203,10 +204,10 @@ TEST_P(ExportReadBack, FloatFormatsGiveTheTablesToTheFloat) {
     }
 }
 
-// Reads "#define SONTEVA_POST_SHIFT <n>".
+// Reads "#define SONTEVA_<format>_POST_SHIFT <n>".
 int PostShiftOf(const std::string& text) {
-    const std::string key = "#define SONTEVA_POST_SHIFT ";
-    const std::size_t at = text.find(key);
+    const std::string key = "_POST_SHIFT ";
+    const std::size_t at = text.find(key, text.find("#define SONTEVA_"));
     EXPECT_NE(at, std::string::npos);
     return at == std::string::npos ? -1 : std::stoi(text.substr(at + key.size()));
 }

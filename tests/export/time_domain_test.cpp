@@ -220,8 +220,8 @@ std::vector<ExportStage> AsStages(const std::vector<std::vector<double>>& rows, 
 }
 
 int PostShiftOf(const std::string& text) {
-    const std::string key = "#define SONTEVA_POST_SHIFT ";
-    const std::size_t at = text.find(key);
+    const std::string key = "_POST_SHIFT ";
+    const std::size_t at = text.find(key, text.find("#define SONTEVA_"));
     return at == std::string::npos ? 0 : std::stoi(text.substr(at + key.size()));
 }
 

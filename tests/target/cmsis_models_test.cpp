@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -169,29 +170,47 @@ std::vector<std::int32_t> SlowFixed(const CmsisFixedCascade& c, std::vector<std:
 float Rounded(double v) { return static_cast<float>(v); }
 
 // Each product and each sum computed in double (a product of two floats is exact there) and
-// rounded to float at once: the rounding of every operation spelt out.
+// rounded to float at once: the rounding of every operation spelt out. Fused, a * b + c is
+// formed in 113-bit binary128 (where the product is exact and the sum of floats rounds far
+// below a float's last bit) and rounded to float once; the order of the sums is the library's
+// generic C path, and with fusing the one arm-none-eabi-gcc -O2 compiles for a Cortex-M4F.
+__extension__ typedef __float128 Quad;
+
 std::vector<float> SlowFloat(const std::vector<CmsisF32Stage>& stages, std::vector<float> x,
-                             bool transposed) {
+                             bool transposed, bool fused) {
     struct State {
         float x1 = 0, x2 = 0, y1 = 0, y2 = 0, d1 = 0, d2 = 0;
     };
     std::vector<State> states(stages.size());
     const auto mul = [](float a, float b) { return Rounded(double{a} * b); };
     const auto add = [](float a, float b) { return Rounded(double{a} + b); };
+    const auto fma = [](float a, float b, float c) {
+        return static_cast<float>(static_cast<Quad>(a) * static_cast<Quad>(b) + static_cast<Quad>(c));
+    };
     for (float& v : x) {
         float in = v;
         for (std::size_t k = 0; k < stages.size(); ++k) {
             const CmsisF32Stage& c = stages[k];
             State& st = states[k];
             float y = 0;
-            if (transposed) {
+            if (transposed && fused) {
+                y = fma(c.b0, in, st.d1);
+                st.d1 = fma(c.a1, y, fma(c.b1, in, st.d2));
+                st.d2 = fma(c.b2, in, mul(c.a2, y));
+            } else if (transposed) {
+                // d1 = b1 x + d2; d1 += a1 y; d2 = b2 x; d2 += a2 y
                 y = add(mul(c.b0, in), st.d1);
-                st.d1 = add(add(mul(c.b1, in), mul(c.a1, y)), st.d2);
+                st.d1 = add(add(mul(c.b1, in), st.d2), mul(c.a1, y));
                 st.d2 = add(mul(c.b2, in), mul(c.a2, y));
             } else {
-                y = add(add(add(add(mul(c.b0, in), mul(c.b1, st.x1)), mul(c.b2, st.x2)),
-                            mul(c.a1, st.y1)),
-                        mul(c.a2, st.y2));
+                if (fused) {
+                    y = fma(c.a2, st.y2,
+                            fma(c.a1, st.y1, fma(c.b2, st.x2, fma(c.b0, in, mul(c.b1, st.x1)))));
+                } else {
+                    y = add(add(add(add(mul(c.b0, in), mul(c.b1, st.x1)), mul(c.b2, st.x2)),
+                                mul(c.a1, st.y1)),
+                            mul(c.a2, st.y2));
+                }
                 st.x2 = st.x1;
                 st.x1 = in;
                 st.y2 = st.y1;
@@ -296,27 +315,30 @@ TEST(CmsisModels, EveryModelIsTheSlowLoopBitForBit) {
         std::vector<CmsisF32Stage> floats;
         for (const RandomStage& s : design)
             floats.push_back({Rounded(s.b0), Rounded(s.b1), Rounded(s.b2), Rounded(s.a1), Rounded(s.a2)});
-        for (bool transposed : {false, true}) {
+        for (const auto& [transposed, fused] : {std::pair{false, false}, std::pair{true, false},
+                                                std::pair{false, true}, std::pair{true, true}}) {
+            const FloatContraction contraction = fused ? FloatContraction::On : FloatContraction::Off;
             std::vector<float> x(signal.begin(), signal.end());
-            const std::vector<float> want = SlowFloat(floats, x, transposed);
+            const std::vector<float> want = SlowFloat(floats, x, transposed, fused);
             std::vector<float> blocks = x;
             std::vector<FloatDf1State> df1(floats.size());
             std::vector<FloatDf2TState> df2t(floats.size());
             if (transposed) {
-                RunCmsisDf2TF32(floats, x);
+                RunCmsisDf2TF32(floats, x, contraction);
                 InBlocks(blocks, [&](float* v, std::size_t n) {
-                    RunCmsisDf2TF32From(floats, df2t.data(), v, n);
+                    RunCmsisDf2TF32From(floats, df2t.data(), v, n, contraction);
                 });
             } else {
-                RunCmsisDf1F32(floats, x);
+                RunCmsisDf1F32(floats, x, contraction);
                 InBlocks(blocks, [&](float* v, std::size_t n) {
-                    RunCmsisDf1F32From(floats, df1.data(), v, n);
+                    RunCmsisDf1F32From(floats, df1.data(), v, n, contraction);
                 });
             }
+            const std::string what = std::string(transposed ? " df2T" : " df1") + (fused ? " fused" : "");
             ASSERT_EQ(std::memcmp(x.data(), want.data(), x.size() * sizeof(float)), 0)
-                << "trial " << trial << (transposed ? " df2T" : " df1");
+                << "trial " << trial << what;
             ASSERT_EQ(std::memcmp(blocks.data(), want.data(), x.size() * sizeof(float)), 0)
-                << "in blocks, trial " << trial << (transposed ? " df2T" : " df1");
+                << "in blocks, trial " << trial << what;
         }
     }
 }

@@ -16,6 +16,7 @@ constexpr double kPinnedFirst = -14295;
 constexpr double kPinnedSecond = 10991;
 
 TEST(UniformNoise, PeakHalfOnTheQ15GridTheSameOnEveryPlatform) {
+    constexpr int kNoiseSamples = kNoiseDraws * kNoiseDrawSamples;
     const std::vector<double> noise = UniformNoise(kNoiseSamples, kNoiseSeed);
     ASSERT_EQ(noise.size(), static_cast<std::size_t>(kNoiseSamples));
     double sum = 0, power = 0;
@@ -36,15 +37,60 @@ TEST(UniformNoise, PeakHalfOnTheQ15GridTheSameOnEveryPlatform) {
     EXPECT_EQ(UniformNoise(4, kNoiseSeed + 1) == UniformNoise(4, kNoiseSeed), false);
 }
 
-TEST(FullScaleSine, FadesInToFullScaleOnTheGrid) {
-    const std::vector<double> dc = FullScaleSine(0);
-    EXPECT_EQ(dc.front(), 0);
-    EXPECT_EQ(dc.back(), kSineAmplitude);
-    const std::vector<double> nyquist = FullScaleSine(0.5);
-    EXPECT_EQ(nyquist[kSineSamples - 2], kSineAmplitude);
-    EXPECT_EQ(nyquist[kSineSamples - 1], -kSineAmplitude);
-    const std::vector<double> tone = FullScaleSine(0.01);
+TEST(FullScaleSignals, FadedAbruptAndStepOnTheGrid) {
+    const std::vector<double> faded = SignalSamples({SignalShape::FadedSine, 0.5});
+    ASSERT_EQ(faded.size(), static_cast<std::size_t>(kSineSamples));
+    EXPECT_EQ(faded[0], 0);
+    EXPECT_EQ(faded[kSineSamples - 2], kSineAmplitude);
+    EXPECT_EQ(faded[kSineSamples - 1], -kSineAmplitude);
+    const std::vector<double> abrupt = SignalSamples({SignalShape::AbruptSine, 0.5});
+    ASSERT_EQ(abrupt.size(), static_cast<std::size_t>(kAbruptSineSamples));
+    EXPECT_EQ(abrupt[0], kSineAmplitude);  // full scale from the first sample
+    EXPECT_EQ(abrupt[1], -kSineAmplitude);
+    const std::vector<double> tone = SignalSamples({SignalShape::FadedSine, 0.01});
     EXPECT_EQ(*std::max_element(tone.begin(), tone.end()), kSineAmplitude);
+    for (double v : tone) ASSERT_EQ(v * 32768, std::round(v * 32768));
+    const std::vector<double> step = SignalSamples({SignalShape::Step, 0});
+    ASSERT_EQ(step.size(), static_cast<std::size_t>(kStepSamples));
+    EXPECT_TRUE(std::all_of(step.begin(), step.end(), [](double v) { return v == kSineAmplitude; }));
+}
+
+// The faded and the abrupt sine at every peak but DC, where the step stands for both.
+TEST(FullScaleSignals, SinesAtEveryPeakAndTheStep) {
+    using S = FullScaleSignal;
+    EXPECT_EQ(OverflowSignals({0.0}), (std::vector<S>{{SignalShape::Step, 0}}));
+    EXPECT_EQ(OverflowSignals({0.0, 0.125, 0.5}),
+              (std::vector<S>{{SignalShape::FadedSine, 0.125},
+                              {SignalShape::AbruptSine, 0.125},
+                              {SignalShape::FadedSine, 0.5},
+                              {SignalShape::AbruptSine, 0.5},
+                              {SignalShape::Step, 0}}));
+}
+
+// The peaks of the passband: every ripple maximum of a Chebyshev-like pair of resonances, the
+// band edge of a monotone low-pass, and nothing more for a flat response.
+TEST(PassbandPeaks, EveryRippleMaximumAndNoFlatness) {
+    // Two resonances of equal height at nu = 0.05 and 0.1 (poles at radius 0.98).
+    const auto resonance = [](double nu) {
+        const double r = 0.98, w = 2 * std::acos(-1.0) * nu;
+        return Biquad{1 - r, 0, 0, -2 * r * std::cos(w), r * r};
+    };
+    const std::vector<Biquad> pair = {resonance(0.05), resonance(0.1)};
+    double peakNu = 0;
+    PartialPeakGains(pair, peakNu);
+    const std::vector<double> peaks = PassbandPeaks(pair, peakNu);
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_NEAR(peaks[0], 0.05, 0.005);
+    EXPECT_NEAR(peaks[1], 0.1, 0.005);
+    for (double nu : peaks) EXPECT_EQ(nu * kSineNuGrid, std::round(nu * kSineNuGrid));
+
+    const std::vector<Biquad> lowPass = {{0.25, 0.5, 0.25, 0, 0}};  // (1 + z^-1)^2 / 4
+    PartialPeakGains(lowPass, peakNu);
+    EXPECT_EQ(PassbandPeaks(lowPass, peakNu), (std::vector<double>{0}));
+    const std::vector<Biquad> flat = {{1, 0, 0, 0, 0}};
+    PartialPeakGains(flat, peakNu);
+    EXPECT_EQ(PassbandPeaks(flat, peakNu), (std::vector<double>{peakNu}));
+    EXPECT_TRUE(PassbandPeaks({{std::nan(""), 0, 0, 0, 0}}, 0).empty());
 }
 
 // y = x + 0.5 y[n-1]: h = 1, 0.5, 0.25, ... so |H| peaks at DC with 2 and its l1 norm is 2; a
@@ -87,106 +133,65 @@ CmsisFixedCascade Gain(std::int32_t b0, int postShift) {
     return CmsisFixedCascade{{{b0, 0, 0, 0, 0}}, postShift};
 }
 
-// A gain of 1.5 in Q1.15 saturates a full-scale sine, and wraps in Q1.31; a gain of 0.5 in Q1.15
+// A gain of 1.5 in Q1.15 saturates full-scale signals, and wraps in Q1.31; a gain of 0.5 in Q1.15
 // halves noise on the Q1.15 grid, so every odd sample loses half a step to truncation, which
 // sets the SNR; Q1.31 and float hold the same products exactly.
-TEST(MeasureTarget, WorkedFiguresOfPlainGains) {
+TEST(Measures, WorkedFiguresOfPlainGains) {
     const std::vector<Biquad> half = {{0.5, 0, 0, 0, 0}};
-    const ReferenceRuns ref = RunReference(half, 0.1);
-    TargetCascade q15{Arithmetic::Q15Df1, {}, Gain(1 << 14, 0)};
-    const TargetMeasures m = MeasureTarget(q15, ref);
+    const TargetCascade q15{Arithmetic::Q15Df1, {}, Gain(1 << 14, 0)};
+    const NoiseFigures m = MeasureNoise(q15, half);
     EXPECT_EQ(m.overflows, 0);
-    EXPECT_NEAR(m.peakOutput, 0.5, 1E-4);
-    // Signal power 0.25^2 / 3 against error power (2^-16)^2 / 2: 10 log10(2^33 / 48) = 82.5 dB.
-    EXPECT_NEAR(m.snrDb, 82.5, 0.1);
-    EXPECT_EQ(m.residueDbfs, kFloorDb);  // silence in, silence out
+    EXPECT_NEAR(m.peakOutput, 0.25, 1E-3);
+    // Signal power 0.25^2 / 3 against error power (2^-16)^2 / 2: 10 log10(2^33 / 48) = 82.5 dB,
+    // within a little of it in the worst of the draws.
+    EXPECT_NEAR(m.snrDb, 82.5, 0.2);
+    EXPECT_GE(m.worstSeed, kNoiseSeed);
+    EXPECT_LT(m.worstSeed, kNoiseSeed + kNoiseDraws);
+    EXPECT_EQ(MeasureResidueOnBurst(q15, half), kFloorDb);  // silence in, silence out
+    const SignalFigures sine = MeasureSignal(q15, {SignalShape::FadedSine, 0.1});
+    EXPECT_EQ(sine.overflows, 0);
+    EXPECT_NEAR(sine.peakOutput, 0.5, 1E-4);
 
-    const ReferenceRuns loud = RunReference({{1.5, 0, 0, 0, 0}}, 0.1);
-    const TargetMeasures s = MeasureTarget({Arithmetic::Q15Df1, {}, Gain(24576, 1)}, loud);
-    EXPECT_GT(s.overflows, 1000);
-    EXPECT_EQ(s.peakOutput, 1);  // saturated at -1
-    const TargetMeasures w = MeasureTarget({Arithmetic::Q31Df1, {}, Gain(3 << 29, 1)}, loud);
-    EXPECT_GT(w.overflows, 1000);
-    EXPECT_EQ(w.snrDb, -kFloorDb);  // the noise of peak 0.5 gives 0.75: no wrap, exact
+    const std::vector<Biquad> loud = {{1.5, 0, 0, 0, 0}};
+    for (SignalShape shape : {SignalShape::FadedSine, SignalShape::AbruptSine, SignalShape::Step}) {
+        const SignalFigures s = MeasureSignal({Arithmetic::Q15Df1, {}, Gain(24576, 1)}, {shape, 0.1});
+        EXPECT_GT(s.overflows, 1000);
+        // Saturated at -1, or at 1 - 2^-15 by the step, which never goes negative.
+        EXPECT_EQ(s.peakOutput, shape == SignalShape::Step ? 32767.0 / 32768 : 1);
+        const SignalFigures w = MeasureSignal({Arithmetic::Q31Df1, {}, Gain(3 << 29, 1)}, {shape, 0.1});
+        EXPECT_GT(w.overflows, 1000);
+    }
+    // The noise of peak 0.5 gives 0.75: no wrap, exact.
+    const NoiseFigures w = MeasureNoise({Arithmetic::Q31Df1, {}, Gain(3 << 29, 1)}, loud);
+    EXPECT_EQ(w.snrDb, -kFloorDb);
+    EXPECT_EQ(w.overflows, 0);
 
-    const TargetMeasures f = MeasureTarget({Arithmetic::Float32Df1, {{0.5f, 0, 0, 0, 0}}, {}}, ref);
+    const NoiseFigures f = MeasureNoise({Arithmetic::Float32Df1, {{0.5f, 0, 0, 0, 0}}, {}}, half);
     EXPECT_EQ(f.snrDb, -kFloorDb);
     EXPECT_EQ(f.overflows, 0);
 }
 
-// A DC offset after the input stops: y = 0.01 x + 0.99 y[n-1] truncated in Q1.15 stays at any
-// -k steps with 0.01 k < 1 (floor(-0.99 k) = -k), where the double run dies away.
-TEST(MeasureTarget, ResidueSeesAnOffsetThatTruncationKeeps) {
-    const std::vector<Biquad> stages = {{0.01, 0, 0, -0.99, 0}};
-    const ReferenceRuns ref = RunReference(stages, 0);
-    const CmsisFixedCascade fixed{{{328, 0, 0, 32440, 0}}, 0};
-    const TargetMeasures m = MeasureTarget({Arithmetic::Q15Df1, {}, fixed}, ref);
-    std::printf("residue %.2f dBFS\n", m.residueDbfs);
-    EXPECT_GT(m.residueDbfs, -80);
-    EXPECT_LT(m.residueDbfs, -40);  // at most 100 steps
+// The noise's overflows are counted over every draw, and its SNR is that of the worst draw: a
+// gain of 2.2 wraps Q1.31 wherever a draw holds a sample beyond 1 / 2.2 (its peak is 0.5).
+TEST(Measures, NoiseOverflowsAndTheWorstDraw) {
+    const std::vector<Biquad> gain = {{2.2, 0, 0, 0, 0}};
+    const TargetCascade q31{Arithmetic::Q31Df1, {}, Gain(static_cast<std::int32_t>(0.55 * 2147483648.0), 2)};
+    const NoiseFigures m = MeasureNoise(q31, gain);
+    EXPECT_GT(m.overflows, 0);
+    EXPECT_LT(m.snrDb, 20);  // a wrap is an error of about 2
+    const NoiseFigures quiet = MeasureNoise({Arithmetic::Q31Df1, {}, Gain(1 << 30, 1)}, {{1, 0, 0, 0, 0}});
+    EXPECT_EQ(quiet.overflows, 0);
 }
 
-// The figures measured with the signal and the double run going side by side a block at a time
-// are those of the kept reference runs, bit for bit (NaN as NaN): in every arithmetic, for a
-// cascade that is exact, one that wraps or saturates, one of seven stages (two groups side by
-// side), one that grows without bound and one with a coefficient that is not a number.
-TEST(MeasureTarget, SideBySideGivesTheFiguresOfTheReferenceRuns) {
-    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
-    struct Case {
-        const char* name;
-        std::vector<Biquad> stages;
-    };
-    std::vector<Biquad> seven;
-    for (int k = 0; k < 7; ++k) seven.push_back({0.4, 0.1 * k, 0.05, -0.3, 0.02 * k});
-    const std::vector<Case> cases = {
-        {"half", {{0.5, 0, 0, 0, 0}}},
-        {"loud", {{1.5, 0, 0, 0, 0}}},
-        {"resonant", {{0.02, 0.04, 0.02, -1.6, 0.7}, {0.3, -0.1, 0.05, -0.4, 0.1}}},
-        {"seven stages", seven},
-        {"growing", {{1, 0, 0, -1.01, 0}}},
-        {"not a number", {{std::nan(""), 0, 0, 0, 0}}},
-    };
-    // The stages as each target holds them: feedback added, fixed point with postShift 1.
-    const auto fixed = [](const std::vector<Biquad>& stages, int bits) {
-        CmsisFixedCascade c{{}, 1};
-        const double full = std::ldexp(1.0, bits - 1);
-        const auto q = [&](double v) {
-            if (std::isnan(v)) return std::int32_t{0};
-            return static_cast<std::int32_t>(
-                std::clamp(std::round(v * full), -full * 2, full * 2 - 1));
-        };
-        for (const Biquad& b : stages)
-            c.stages.push_back({q(b.b0), q(b.b1), q(b.b2), q(-b.a1), q(-b.a2)});
-        return c;
-    };
-    const auto f = [](double v) { return static_cast<float>(v); };
-    for (const Case& c : cases) {
-        std::vector<CmsisF32Stage> floats;
-        for (const Biquad& b : c.stages)
-            floats.push_back({f(b.b0), f(b.b1), f(b.b2), f(-b.a1), f(-b.a2)});
-        const std::vector<TargetCascade> targets = {
-            {Arithmetic::Float32Df1, floats, {}},
-            {Arithmetic::Float32Df2T, floats, {}},
-            {Arithmetic::Q31Df1, {}, fixed(c.stages, 31)},
-            {Arithmetic::Q31x64Df1, {}, fixed(c.stages, 31)},
-            {Arithmetic::Q15Df1, {}, fixed(c.stages, 15)},
-        };
-        const double nu = 0.1;
-        const ReferenceRuns kept = RunReference(c.stages, nu);
-        for (const TargetCascade& t : targets) {
-            const TargetMeasures want = MeasureTarget(t, kept);
-            std::int64_t overflows = -1;
-            double peak = -1;
-            MeasureHeadroomOnSine(t, nu, overflows, peak);
-            const double snr = MeasureSnrOnNoise(t, c.stages);
-            const double residue = MeasureResidueOnBurst(t, c.stages);
-            const int arithmetic = static_cast<int>(t.arithmetic);
-            EXPECT_TRUE(same(snr, want.snrDb)) << c.name << " " << arithmetic;
-            EXPECT_TRUE(same(residue, want.residueDbfs)) << c.name << " " << arithmetic;
-            EXPECT_TRUE(same(peak, want.peakOutput)) << c.name << " " << arithmetic;
-            EXPECT_EQ(overflows, want.overflows) << c.name << " " << arithmetic;
-        }
-    }
+// A DC offset after the input stops: y = 0.01 x + 0.99 y[n-1] truncated in Q1.15 stays at any
+// -k steps with 0.01 k < 1 (floor(-0.99 k) = -k), where the double run dies away.
+TEST(Measures, ResidueSeesAnOffsetThatTruncationKeeps) {
+    const std::vector<Biquad> stages = {{0.01, 0, 0, -0.99, 0}};
+    const CmsisFixedCascade fixed{{{328, 0, 0, 32440, 0}}, 0};
+    const double residue = MeasureResidueOnBurst({Arithmetic::Q15Df1, {}, fixed}, stages);
+    std::printf("residue %.2f dBFS\n", residue);
+    EXPECT_GT(residue, -80);
+    EXPECT_LT(residue, -40);  // at most 100 steps
 }
 
 }  // namespace
