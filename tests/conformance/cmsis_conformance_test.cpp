@@ -578,5 +578,54 @@ INSTANTIATE_TEST_SUITE_P(Builds, CmsisConformance, ::testing::ValuesIn(kBuilds),
                              return std::string(info.param.name);
                          });
 
+// Every rounded export of one design in one C file, as a program that keeps them all (to compare
+// them) includes them: their arrays and macros must not clash, and the pinned library's headers
+// must take them without a warning.
+TEST(ExportsTogether, EveryRoundedExportOfOneDesignCompilesInOneCFile) {
+    const fs::path libs = TargetLibs();
+    const fs::path dsp = libs / "cmsis-dsp";
+    if (!fs::exists(dsp / "Include" / "arm_math.h")) {
+        GTEST_SKIP() << "no pinned CMSIS-DSP headers at " << libs.string()
+                     << " (set SONTEVA_TARGET_LIBS)";
+    }
+    if (std::system("command -v gcc >/dev/null 2>&1") != 0) GTEST_SKIP() << "gcc is not installed";
+    DesignRequest r;
+    r.filter = kPresetChebyshev;
+    r.order = 7;
+    r.ChebydB = 0.5;
+    const DesignState s = DesignFilter(r);
+    const fs::path dir = fs::temp_directory_path() /
+                         ("sonteva-exports-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string program;
+    for (const ExportFormatInfo& info : kExportFormats) {
+        if (info.format != ExportFormat::CDouble && !IsRoundedFormat(info.format)) continue;
+        const std::string name = std::string(info.name) + ".h";
+        std::ofstream(dir / name, std::ios::binary) << ExportText(info.format, s, DesignMarks{});
+        program += "#include \"" + name + "\"\n";
+    }
+    // Each array and its count used once, so that -Wunused-variable has nothing to say.
+    program +=
+        "#include <stdio.h>\n"
+        "int main(void) {\n"
+        "    printf(\"%g %g %g %g %d %d %d %d\\n\", sonteva_sos_double[0][0], sonteva_sos_float[0][0],\n"
+        "           sonteva_coeffs_f32[0], sonteva_coeffs_f32_df2t[0], (int)sonteva_coeffs_q31[0],\n"
+        "           (int)sonteva_coeffs_q31x64[0], (int)sonteva_coeffs_q15[0],\n"
+        "           SONTEVA_DOUBLE_STAGES + SONTEVA_FLOAT_STAGES + SONTEVA_F32_NUM_STAGES +\n"
+        "           SONTEVA_F32_DF2T_NUM_STAGES + SONTEVA_Q31_NUM_STAGES + SONTEVA_Q31X64_NUM_STAGES +\n"
+        "           SONTEVA_Q15_NUM_STAGES + SONTEVA_Q31_POST_SHIFT + SONTEVA_Q31X64_POST_SHIFT +\n"
+        "           SONTEVA_Q15_POST_SHIFT);\n"
+        "    return 0;\n"
+        "}\n";
+    std::ofstream(dir / "all.c", std::ios::binary) << program;
+    const std::string cmd = "gcc -std=c99 -Wall -Wextra -Werror -D__GNUC_PYTHON__ -I" +
+                            Quoted(dsp / "Include") + " -I" + Quoted(dsp / "PrivateInclude") +
+                            " -c " + Quoted(dir / "all.c") + " -o " + Quoted(dir / "all.o") +
+                            " >" + Quoted(dir / "gcc.log") + " 2>&1";
+    const int status = Shell(cmd);
+    EXPECT_EQ(status, 0) << FileText(dir / "gcc.log") << program;
+    if (status == 0) fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace sonteva
