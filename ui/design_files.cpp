@@ -10,12 +10,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QUrl>
 
 #include "document/coefficient_import.h"
 #include "document/design_document.h"
 #include "ui/sonteva_window.h"
+#include "ui/whole_file.h"
 
 namespace sonteva {
 
@@ -200,15 +200,11 @@ bool DesignFiles::OpenFile(const QString& path) {
 bool DesignFiles::SaveTo(const QString& path) {
     const std::string text = CurrentText();
     // Written beside the old file and renamed over it only once complete: a failed save
-    // leaves the old file as it was.
-    QSaveFile file(path);
-    const bool saved = file.open(QIODevice::WriteOnly) &&
-                       file.write(text.data(), static_cast<qint64>(text.size())) ==
-                           static_cast<qint64>(text.size()) &&
-                       file.commit();
-    if (!saved) {
+    // leaves the old file as it was, and the design counts as unsaved.
+    const QString why = WriteWholeFile(path, QByteArray::fromStdString(text));
+    if (!why.isEmpty()) {
         Warn(kSaveTitle, QFileInfo(path).fileName().toStdString() + ": cannot be saved (" +
-                             file.errorString().toStdString() + ")");
+                             why.toStdString() + ")");
         return false;
     }
     documentPath_ = path;

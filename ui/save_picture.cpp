@@ -1,5 +1,6 @@
 #include "ui/save_picture.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -11,7 +12,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #if SONTEVA_SVG_PICTURES
 #include <QSvgGenerator>
@@ -20,6 +20,8 @@
 
 #include <cmath>
 #include <utility>
+
+#include "ui/whole_file.h"
 
 namespace sonteva {
 
@@ -149,9 +151,11 @@ bool WritePicture(QWidget& shown, const QString& path, double scale, QString* er
     if (suffix != QLatin1String("png") && suffix != QLatin1String("svg"))
         return fail(QStringLiteral("the name must end in .png or .svg"));
 
+    // Made in memory first, so that the file gets the picture in one checked write.
     const Composition c = Compose(shown);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     if (suffix == QLatin1String("png")) {
         // Device pixels: the screen's ratio times the scale, so that 1 is the screen's pixels.
         const qreal ratio = shown.devicePixelRatioF() * scale;
@@ -162,12 +166,12 @@ bool WritePicture(QWidget& shown, const QString& path, double scale, QString* er
             QPainter p(&image);
             Paint(c, p);
         }
-        QImageWriter writer(&file, "png");
+        QImageWriter writer(&buffer, "png");
         if (!writer.write(image)) return fail(writer.errorString());
     } else {
 #if SONTEVA_SVG_PICTURES
         QSvgGenerator svg;
-        svg.setOutputDevice(&file);
+        svg.setOutputDevice(&buffer);
         svg.setSize(QSize(qRound(c.size.width() * scale), qRound(c.size.height() * scale)));
         svg.setViewBox(QRect(QPoint(0, 0), c.size));
         // The size is written in millimetres; at 96 dots an inch, a CSS pixel each, browsers and
@@ -183,7 +187,8 @@ bool WritePicture(QWidget& shown, const QString& path, double scale, QString* er
         return fail(QStringLiteral("this build writes PNG pictures only"));
 #endif
     }
-    if (!file.commit()) return fail(file.errorString());
+    buffer.close();
+    if (const QString why = WriteWholeFile(path, bytes); !why.isEmpty()) return fail(why);
     return true;
 }
 

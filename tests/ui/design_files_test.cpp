@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
@@ -19,9 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +36,7 @@
 
 #include "export/export.h"
 #include "tests/app/designer_run.h"
+#include "tests/ui/full_disk.h"
 #include "tests/ui/window_invariants.h"
 #include "ui/design_files.h"
 #include "ui/screen_fit.h"
@@ -267,36 +273,97 @@ private:
     bool root_;
 };
 
-TEST_F(DesignFilesTest, ASaveIntoAReadOnlyFolderSaysWhyAndLeavesTheOldFile) {
-    const QString folder = Path(QStringLiteral("designs"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString path = folder + QStringLiteral("/filter.json");
-    SontevaWindow w;
-    ShowAndActivate(w);
-    dialogs.saveName = path;
-    ASSERT_TRUE(w.Files().SaveAs());
-    const QByteArray old = FileBytes(path);
-    Type(Box(w, "tbFc"), QStringLiteral("1000"));
-
-    ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
-    ASSERT_EQ(chmod(folder.toLocal8Bit().constData(), 0555), 0);
-    bool saved = true;
-    {
-        AsOrdinaryUser user;
-        Shortcut(w, Qt::CTRL | Qt::Key_S);
-        saved = w.Files().Save();
+// Every name and byte under `root` (a folder as "name/"), but the filler of a full disk:
+// what a failed save must leave as it was.
+std::vector<std::string> Tree(const QString& root) {
+    std::vector<std::string> tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (entry.fileName() == QLatin1String(FullDisk::kFiller)) continue;
+        const std::string name = QDir(root).relativeFilePath(entry.filePath()).toStdString();
+        tree.push_back(entry.isDir() ? name + "/" : name + ": " + FileBytes(entry.filePath()).toStdString());
     }
-    ASSERT_EQ(chmod(folder.toLocal8Bit().constData(), 0755), 0);
-    EXPECT_FALSE(saved);
-    ASSERT_EQ(dialogs.warnings.size(), 2u);
-    EXPECT_EQ(dialogs.warnings[0].rfind("filter.json: cannot be saved (", 0), 0u) << dialogs.warnings[0];
-    EXPECT_EQ(dialogs.warnings[0].find('\n'), std::string::npos);
-    EXPECT_EQ(FileBytes(path), old);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("filter.json")});
-    // Still changed since the last save: closing asks.
-    dialogs.answer = DesignFiles::CloseChoice::Cancel;
-    EXPECT_FALSE(w.close());
-    EXPECT_EQ(dialogs.asked, 1);
+    std::sort(tree.begin(), tree.end());
+    return tree;
+}
+
+// A save that fails, for whatever reason, leaves the old file byte for byte and nothing
+// beside it, names the file and the system's reason, and does not count as saved: closing
+// still asks.
+TEST_F(DesignFilesTest, AFailedSaveKeepsTheOldFileSaysWhyAndLeavesTheDesignUnsaved) {
+    const QString folder = Path(QStringLiteral("designs"));
+    const QString path = folder + QStringLiteral("/filter.json");
+    struct Failure {
+        const char* name;
+        bool onFullDisk;
+        // Breaks the next save after the design was saved; the reason the message gives.
+        std::function<std::string(FullDisk*)> breaks;
+        bool asOrdinaryUser = false;
+    };
+    const std::vector<Failure> failures = {
+        {"a full disk", true,
+         [](FullDisk* disk) {
+             disk->Fill();
+             return std::string(std::strerror(disk->Errno()));
+         }},
+        {"a read-only folder", false,
+         [&](FullDisk*) {
+             EXPECT_EQ(chmod(QFile::encodeName(folder).constData(), 0555), 0);
+             return std::string(std::strerror(EACCES));
+         },
+         true},
+        {"the folder removed", false,
+         [&](FullDisk*) {
+             EXPECT_TRUE(QDir(folder).removeRecursively());
+             return std::string(std::strerror(ENOENT));
+         }},
+        {"the file replaced by a folder", false,
+         [&](FullDisk*) {
+             EXPECT_TRUE(QFile::remove(path));
+             EXPECT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+             return std::string("Filename refers to a directory");
+         }},
+    };
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        std::optional<FullDisk> disk;
+        if (failure.onFullDisk) disk.emplace(folder);
+        SontevaWindow w;
+        ShowAndActivate(w);
+        dialogs.saveName = path;
+        ASSERT_TRUE(w.Files().SaveAs());
+        const QByteArray old = FileBytes(path);
+        ASSERT_FALSE(old.isEmpty());
+        Type(Box(w, "tbFc"), QStringLiteral("1000"));
+
+        const std::string reason = failure.breaks(disk ? &*disk : nullptr);
+        const std::vector<std::string> before = Tree(dir.path());
+        dialogs.warnings.clear();
+        {
+            std::optional<AsOrdinaryUser> user;
+            if (failure.asOrdinaryUser) user.emplace();
+            Shortcut(w, Qt::CTRL | Qt::Key_S);
+        }
+        if (disk) disk->Release();
+        chmod(QFile::encodeName(folder).constData(), 0755);
+        EXPECT_EQ(Tree(dir.path()), before);
+        if (failure.onFullDisk || failure.asOrdinaryUser) {
+            EXPECT_EQ(FileBytes(path), old);
+        }
+        ASSERT_EQ(dialogs.warnings.size(), 1u);
+        EXPECT_EQ(dialogs.warnings[0], "filter.json: cannot be saved (" + reason + ")");
+        EXPECT_EQ(w.Files().DocumentPath(), path);
+        dialogs.asked = 0;
+        dialogs.answer = DesignFiles::CloseChoice::Cancel;
+        EXPECT_FALSE(w.close());
+        EXPECT_EQ(dialogs.asked, 1);
+        disk.reset();
+        QDir(folder).removeRecursively();
+    }
 }
 
 // Closing asks only for a design that came from a file or was saved and changed since.

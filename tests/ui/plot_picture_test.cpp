@@ -25,10 +25,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/ui/full_disk.h"
 #include "tests/ui/window_invariants.h"
 #include "ui/plot_menu.h"
 #include "ui/save_picture.h"
@@ -383,6 +385,47 @@ TEST_F(PlotPictureTest, ASaveReplacesAnOlderPicture) {
     ASSERT_TRUE(WritePicture(*Find<QtPlotSurface>(w, "pbFrequResp"), Path("plot.png"), 1, &error));
     EXPECT_EQ(Read(Path("plot.png")), ScreenOfPlot(Plots().front()));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"plot.png"});
+}
+
+// "Save picture\u2026" over an older picture on a full disk, as PNG or SVG: the older
+// picture stays byte for byte, nothing is left beside it, and the message names the file and
+// the system's reason.
+TEST_F(PlotPictureTest, ASaveOnAFullDiskKeepsTheOlderPictureAndSaysWhy) {
+    const QString disk = Path("disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    FullDisk full(disk);
+    QtPlotSurface* plot = Find<QtPlotSurface>(w, "pbFrequResp");
+    for (const char* name : {"plot.png", "plot.svg"}) {
+        SCOPED_TRACE(name);
+        const QString path = QDir(disk).filePath(QString::fromLatin1(name));
+        QString error;
+        ASSERT_TRUE(WritePicture(*plot, path, 1, &error)) << error.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray old = file.readAll();
+        file.close();
+        Click(w.Control("cmdFSpanUp"));  // another picture
+        full.Fill();
+        answer = PictureChoice{path, 2};
+        messages.clear();
+        QMenu* menu = RightClick(plot);
+        ASSERT_NE(menu, nullptr);
+        Entry(menu, QStringLiteral("Save picture\u2026"))->trigger();
+        menu->close();
+        full.Release();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), old);
+        file.close();
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QString::fromLatin1(name)}));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages.front().toStdString(),
+                  QStringLiteral("The picture could not be saved to %1:\n%2")
+                      .arg(QDir::toNativeSeparators(path),
+                           QString::fromLocal8Bit(std::strerror(full.Errno())))
+                      .toStdString());
+        QFile::remove(path);
+    }
 }
 
 // Qt's own save dialog, driven as a user does: the SVG type, the 2x scale, a name typed in.
