@@ -32,8 +32,9 @@ BENCHMARK_CAPTURE(BM_QuantisationReportOrder10, Q15, sonteva::Quantisation::Q15)
     ->Unit(benchmark::kMicrosecond);
 
 // The whole target check of an order-10 design: one format, as one "Copy as" entry or
-// --format makes it, and every rounded format, as --check without --format makes them (the
-// double runs shared). Kept under 20 ms of CPU in the release build so that copying stays instant.
+// --format makes it (kept under 6 ms of CPU in the release build, so that copying stays
+// instant), and every rounded format, as --check without --format makes them (under 25 ms);
+// fused float builds as well.
 void BM_TargetCheckOrder10(benchmark::State& state, sonteva::ExportFormat format) {
     const sonteva::DesignState s = Order10Chebycheff();
     for (auto _ : state) {
@@ -45,6 +46,18 @@ BENCHMARK_CAPTURE(BM_TargetCheckOrder10, cmsis_q31, sonteva::ExportFormat::Cmsis
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TargetCheckOrder10, cmsis_f32, sonteva::ExportFormat::CmsisF32)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TargetCheckOrder10, cmsis_q15, sonteva::ExportFormat::CmsisQ15)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_TargetCheckFusedFloatOrder10(benchmark::State& state) {
+    const sonteva::DesignState s = Order10Chebycheff();
+    for (auto _ : state) {
+        sonteva::TargetCheck check = sonteva::CheckTarget(
+            sonteva::ExportFormat::CmsisF32Df2T, s, sonteva::Headroom::None, sonteva::FpContract::On);
+        benchmark::DoNotOptimize(check.lines.data());
+    }
+}
+BENCHMARK(BM_TargetCheckFusedFloatOrder10)->Unit(benchmark::kMillisecond);
 
 void BM_TargetCheckAllFormatsOrder10(benchmark::State& state) {
     const sonteva::DesignState s = Order10Chebycheff();

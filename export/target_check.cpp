@@ -216,7 +216,7 @@ public:
         QuantisationCheck coefficients;
         std::optional<target::NoiseFigures> noise;
         std::optional<double> residueDbfs;
-        std::optional<std::vector<target::SignalFigures>> signals;  // of Prepared::signals
+        std::vector<std::optional<target::SignalFigures>> signals;  // of Prepared::signals
     };
 
     Prepared& Stages(Headroom h) {
@@ -254,14 +254,13 @@ public:
         return *x.noise;
     }
 
-    const std::vector<target::SignalFigures>& Signals(ExportFormat f, Headroom h) {
+    // The figures of signal i of Prepared::signals, measured once.
+    const target::SignalFigures& Signal(ExportFormat f, Headroom h, std::size_t i) {
         Measured& x = Of(f, h);
-        if (!x.signals) {
-            x.signals.emplace();
-            for (const target::FullScaleSignal& signal : Stages(h).signals)
-                x.signals->push_back(target::MeasureSignal(x.cascade, signal));
-        }
-        return *x.signals;
+        const std::vector<target::FullScaleSignal>& signals = Stages(h).signals;
+        x.signals.resize(signals.size());
+        if (!x.signals[i]) x.signals[i] = target::MeasureSignal(x.cascade, signals[i]);
+        return *x.signals[i];
     }
 
     double Residue(ExportFormat f, Headroom h) {
@@ -289,13 +288,13 @@ public:
         return *p.worstCaseGain;
     }
 
-    // Wraps or saturations on any signal: the noise draws, the sines, the step.
+    // Wraps or saturations on any signal: the sines and the step first, one at a time, as they
+    // fail most often and need no double run; the noise draws last.
     bool Overflows(ExportFormat f, Headroom h) {
         if (IsFloat(TargetOf(f))) return false;
-        if (Noise(f, h).overflows > 0) return true;
-        for (const target::SignalFigures& figures : Signals(f, h))
-            if (figures.overflows > 0) return true;
-        return false;
+        for (std::size_t i = 0; i < Stages(h).signals.size(); ++i)
+            if (Signal(f, h, i).overflows > 0) return true;
+        return Noise(f, h).overflows > 0;
     }
 
     bool Fails(ExportFormat f, Headroom h, Criterion c) {
@@ -348,9 +347,10 @@ std::vector<Fix> Checker::Candidates(ExportFormat f, Headroom h, Criterion c) {
 std::string Checker::WhatHelps(ExportFormat f, Headroom h, Criterion c) {
     std::string helps;
     for (const Fix& fix : Candidates(f, h, c)) {
-        if (Fails(fix.format, fix.headroom, c) || Overflows(fix.format, fix.headroom)) continue;
+        // The cheap verdicts first: the worst-case gain needs no run.
         if (c != Criterion::WorstCase && Fails(fix.format, fix.headroom, Criterion::WorstCase))
             continue;
+        if (Fails(fix.format, fix.headroom, c) || Overflows(fix.format, fix.headroom)) continue;
         if (!helps.empty()) helps += ", ";
         helps += fix.label;
     }
@@ -407,15 +407,14 @@ TargetCheck Checker::Check(ExportFormat f, Headroom h) {
     check.noiseSeed = noise.worstSeed;
     check.overflows = noise.overflows;
     check.peakOutput = noise.peakOutput;
-    const std::vector<target::SignalFigures>& figures = Signals(f, h);
     for (std::size_t i = 0; i < p.signals.size(); ++i) {
         const target::FullScaleSignal& signal = p.signals[i];
+        const target::SignalFigures& figures = Signal(f, h, i);
         const double gain2 = target::SquaredCascadeAmplitude(p.biquads, target::PhiOf(signal.nu));
         check.signalChecks.push_back({SignalName(signal, s_.Fs), signal.nu * s_.Fs,
-                                 10 * std::log10(gain2), figures[i].peakOutput,
-                                 figures[i].overflows});
-        check.overflows += figures[i].overflows;
-        if (!(figures[i].peakOutput <= check.peakOutput)) check.peakOutput = figures[i].peakOutput;
+                                 10 * std::log10(gain2), figures.peakOutput, figures.overflows});
+        check.overflows += figures.overflows;
+        if (!(figures.peakOutput <= check.peakOutput)) check.peakOutput = figures.peakOutput;
     }
     check.residueDbfs = Residue(f, h);
     check.worstCaseGain = WorstCaseGain(h);
