@@ -117,6 +117,7 @@ struct Scaled {
     std::vector<int> reduced;
     double kept = 1;
     std::vector<double> peak;  // of the scaled partial cascades
+    std::vector<double> nodes;  // s_1..s_k: the factor of partial cascade k's gain
     double peakNu = 0;
     // Whether the double stages are finite and stable: else no run of them settles, and there
     // is nothing to compare the target with.
@@ -130,6 +131,15 @@ struct UnscaledGains {
     double peakNu = 0;
     std::optional<std::vector<double>> l1;
     std::optional<std::vector<double>> passbandPeaks;  // f / fs; numerator scaling keeps them
+};
+
+// What a check run makes once and shares between its formats and headrooms: the signals, the
+// double outputs of the unscaled stages on noise and burst (a headroom scales them by the gain it
+// keeps), and the buffer of the target runs.
+struct SharedRuns {
+    std::optional<target::Reference> reference;
+    std::vector<std::vector<double>> signalSamples;  // of Prepared::signals, made at the first run
+    target::TargetSamples scratch;
 };
 
 Scaled ScaleStages(const DesignState& s, Headroom headroom, bool measure,
@@ -165,6 +175,7 @@ Scaled ScaleStages(const DesignState& s, Headroom headroom, bool measure,
         st.b1 *= scales[k];
         st.b2 *= scales[k];
         r.peak.push_back(peak[k] * node);
+        r.nodes.push_back(node);
     }
     r.kept = node;
     return r;
@@ -207,8 +218,7 @@ public:
     struct Prepared {
         Scaled scaled;
         std::vector<target::Biquad> biquads;
-        std::vector<target::FullScaleSignal> signals;
-        std::optional<double> worstCaseGain;
+        std::vector<target::FullScaleSignal> signals;  // the same for every headroom
     };
 
     struct Measured {
@@ -248,9 +258,15 @@ public:
         return measured_.emplace(key, std::move(x)).first->second;
     }
 
+    const target::Reference& Reference() {
+        if (!runs_.reference) runs_.reference = target::MakeReference(Stages(Headroom::None).biquads);
+        return *runs_.reference;
+    }
+
     const target::NoiseFigures& Noise(ExportFormat f, Headroom h) {
         Measured& x = Of(f, h);
-        if (!x.noise) x.noise = target::MeasureNoise(x.cascade, Stages(h).biquads);
+        if (!x.noise)
+            x.noise = target::MeasureNoise(x.cascade, Reference(), Stages(h).scaled.kept, runs_.scratch);
         return *x.noise;
     }
 
@@ -259,33 +275,33 @@ public:
         Measured& x = Of(f, h);
         const std::vector<target::FullScaleSignal>& signals = Stages(h).signals;
         x.signals.resize(signals.size());
-        if (!x.signals[i]) x.signals[i] = target::MeasureSignal(x.cascade, signals[i]);
+        if (runs_.signalSamples.empty()) runs_.signalSamples = target::SignalSamples(signals);
+        if (!x.signals[i])
+            x.signals[i] = target::MeasureSignal(x.cascade, runs_.signalSamples[i], runs_.scratch);
         return *x.signals[i];
     }
 
     double Residue(ExportFormat f, Headroom h) {
         Measured& x = Of(f, h);
-        if (!x.residueDbfs) x.residueDbfs = target::MeasureResidueOnBurst(x.cascade, Stages(h).biquads);
+        if (!x.residueDbfs) {
+            x.residueDbfs =
+                target::MeasureResidue(x.cascade, Reference(), Stages(h).scaled.kept, runs_.scratch);
+        }
         return *x.residueDbfs;
     }
 
+    // The largest l1 norm of the scaled partial cascades: the unscaled norms times the factors
+    // the headroom put on them.
     double WorstCaseGain(Headroom h) {
-        Prepared& p = Stages(h);
-        if (!p.worstCaseGain) {
-            // Without headroom the stages are the unscaled ones (scaled by exactly 1).
-            std::vector<double> computed;
-            if (h != Headroom::None) {
-                computed = target::PartialL1Norms(p.biquads);
-            } else if (!unscaled_.l1) {
-                unscaled_.l1 = target::PartialL1Norms(p.biquads);
-            }
-            const std::vector<double>& norms = h == Headroom::None ? *unscaled_.l1 : computed;
-            double worst = 0;
-            for (double v : norms)
-                worst = std::isnan(v) || std::isnan(worst) ? std::nan("") : std::max(worst, v);
-            p.worstCaseGain = worst;
+        const Scaled& scaled = Stages(h).scaled;
+        if (!unscaled_.l1) unscaled_.l1 = target::PartialL1Norms(Stages(Headroom::None).biquads);
+        if (scaled.nodes.size() != unscaled_.l1->size()) return std::nan("");  // not measurable
+        double worst = 0;
+        for (std::size_t k = 0; k < unscaled_.l1->size(); ++k) {
+            const double v = (*unscaled_.l1)[k] * scaled.nodes[k];
+            worst = std::isnan(v) || std::isnan(worst) ? std::nan("") : std::max(worst, v);
         }
-        return *p.worstCaseGain;
+        return worst;
     }
 
     // Wraps or saturations on any signal: the sines and the step first, one at a time, as they
@@ -319,6 +335,7 @@ private:
     const DesignState& s_;
     FpContract contract_;
     UnscaledGains unscaled_;
+    SharedRuns runs_;
     std::array<std::unique_ptr<Prepared>, 3> prepared_;
     std::map<std::tuple<int, int, int>, Measured> measured_;
 };

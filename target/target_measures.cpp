@@ -59,15 +59,21 @@ double OnQ15Grid(double v) {
     return std::max(steps, -32768.0) / 32768;
 }
 
-// Sample n of a full-scale signal.
-double SignalSample(const FullScaleSignal& signal, int n) {
+// cos(2 pi nu n): the phase from the fractional part of nu n keeps its precision over the
+// whole run.
+double Cosine(double nu, int n) {
+    const double turns = nu * n - std::floor(nu * n);
+    return std::cos(kTwoPi * turns);
+}
+
+// The raised-cosine onset at sample n < kSineFadeInSamples.
+double Fade(int n) { return 0.5 - 0.5 * std::cos(kTwoPi * 0.5 * n / kSineFadeInSamples); }
+
+// Sample n of a full-scale signal, given the cosine at its frequency and the fade there.
+double SignalSample(const FullScaleSignal& signal, int n, double cosine, double fade) {
     if (signal.shape == SignalShape::Step) return kSineAmplitude;
-    // The phase from the fractional part of nu n keeps its precision over the whole run.
-    const double turns = signal.nu * n - std::floor(signal.nu * n);
-    double fade = 1;
-    if (signal.shape == SignalShape::FadedSine && n < kSineFadeInSamples)
-        fade = 0.5 - 0.5 * std::cos(kTwoPi * 0.5 * n / kSineFadeInSamples);
-    return OnQ15Grid(kSineAmplitude * fade * std::cos(kTwoPi * turns));
+    if (signal.shape != SignalShape::FadedSine || n >= kSineFadeInSamples) fade = 1;
+    return OnQ15Grid(kSineAmplitude * fade * cosine);
 }
 
 int SignalLength(const FullScaleSignal& signal) {
@@ -140,10 +146,31 @@ std::vector<FullScaleSignal> OverflowSignals(const std::vector<double>& peaks) {
 }
 
 std::vector<double> SignalSamples(const FullScaleSignal& signal) {
-    std::vector<double> out;
-    const int n = SignalLength(signal);
-    out.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) out.push_back(SignalSample(signal, i));
+    return SignalSamples(std::vector<FullScaleSignal>{signal}).front();
+}
+
+std::vector<std::vector<double>> SignalSamples(const std::vector<FullScaleSignal>& signals) {
+    std::vector<double> fade(kSineFadeInSamples);
+    for (int n = 0; n < kSineFadeInSamples; ++n) fade[static_cast<std::size_t>(n)] = Fade(n);
+    std::vector<std::vector<double>> out;
+    std::vector<double> cosines;
+    double cosinesNu = std::nan("");
+    for (const FullScaleSignal& signal : signals) {
+        const int length = SignalLength(signal);
+        const bool sine = signal.shape != SignalShape::Step;
+        if (sine && !(signal.nu == cosinesNu && cosines.size() >= static_cast<std::size_t>(length))) {
+            cosines.clear();
+            for (int n = 0; n < std::max(length, kSineSamples); ++n) cosines.push_back(Cosine(signal.nu, n));
+            cosinesNu = signal.nu;
+        }
+        std::vector<double>& samples = out.emplace_back();
+        samples.reserve(static_cast<std::size_t>(length));
+        for (int n = 0; n < length; ++n) {
+            const auto i = static_cast<std::size_t>(n);
+            samples.push_back(SignalSample(signal, n, sine ? cosines[i] : 0,
+                                           n < kSineFadeInSamples ? fade[i] : 1));
+        }
+    }
     return out;
 }
 
@@ -325,78 +352,71 @@ struct WorstDifference {
     double Dbfs() const { return std::isnan(worst) ? worst : LimitedDb(20 * std::log10(worst)); }
 };
 
-// A signal of `length` samples, made by next(), through the target a block at a time and, given
-// stages, through their double run beside it: visit(i, exact output or 0, target output) for
-// every sample in order. Returns the target's overflows. Nothing of the length of the signal is
-// kept: the measurement of one target needs no buffer of the whole run.
-template <class Next, class Visit>
-std::int64_t SideBySide(const TargetCascade& cascade, const std::vector<Biquad>* stages,
-                        std::size_t length, Next&& next, Visit&& visit) {
-    constexpr std::size_t kBlock = 4096;
-    std::vector<Df1State> reference(stages != nullptr ? stages->size() : 0);
-    TargetRunner target(cascade);
-    std::vector<double> input(kBlock), exact(kBlock, 0.0);
-    TargetSamples run;
-    std::int64_t overflows = 0;
-    for (std::size_t done = 0; done < length; done += kBlock) {
-        const std::size_t n = std::min(kBlock, length - done);
-        for (std::size_t i = 0; i < n; ++i) input[i] = next();
-        if (stages != nullptr) {
-            std::copy_n(input.begin(), n, exact.begin());
-            RunDoubleFrom(*stages, reference.data(), exact.data(), n);
-        }
-        target.Run(input.data(), n, run);
-        overflows += run.overflows;
-        run.ForEach([&](std::size_t i, double v) { visit(done + i, exact[i], v); });
-    }
-    return overflows;
-}
-
 }  // namespace
 
-NoiseFigures MeasureNoise(const TargetCascade& cascade, const std::vector<Biquad>& stages) {
+Reference MakeReference(const std::vector<Biquad>& stages) {
+    Reference r;
+    r.noise.reserve(static_cast<std::size_t>(kNoiseDraws) * kNoiseDrawSamples);
+    for (int d = 0; d < kNoiseDraws; ++d) {
+        NoiseSource noise(kNoiseSeed + static_cast<std::uint64_t>(d));
+        for (int i = 0; i < kNoiseDrawSamples; ++i) r.noise.push_back(noise.Next());
+    }
+    r.noiseOutput = r.noise;
+    std::vector<Df1State> states;
+    for (std::size_t from = 0; from < r.noiseOutput.size(); from += kNoiseDrawSamples) {
+        states.assign(stages.size(), Df1State{});
+        RunDoubleFrom(stages, states.data(), r.noiseOutput.data() + from, kNoiseDrawSamples);
+    }
+    BurstSource burst;
+    r.burst.resize(BurstSource::kLength);
+    for (double& v : r.burst) v = burst.Next();
+    r.burstOutput = r.burst;
+    RunDouble(stages, r.burstOutput);
+    return r;
+}
+
+NoiseFigures MeasureNoise(const TargetCascade& cascade, const Reference& reference, double gain,
+                          TargetSamples& scratch) {
     NoiseFigures figures;
     PeakOutput peak;
     for (int d = 0; d < kNoiseDraws; ++d) {
-        const std::uint64_t seed = kNoiseSeed + static_cast<std::uint64_t>(d);
-        NoiseSource noise(seed);
+        const std::size_t from = static_cast<std::size_t>(d) * kNoiseDrawSamples;
+        RunTargetInto(cascade, reference.noise.data() + from, kNoiseDrawSamples, scratch);
+        figures.overflows += scratch.overflows;
+        const double* exact = reference.noiseOutput.data() + from;
         SnrSums sums;
-        figures.overflows += SideBySide(cascade, &stages, kNoiseDrawSamples,
-                                        [&] { return noise.Next(); },
-                                        [&](std::size_t, double exact, double v) {
-                                            sums.Add(exact, v);
-                                            peak.Add(v);
-                                        });
+        scratch.ForEach([&](std::size_t i, double v) {
+            sums.Add(exact[i] * gain, v);
+            peak.Add(v);
+        });
         const double db = sums.Db();
         // A NaN (a double run that is not finite) wins and is kept.
         if (d == 0 || (!std::isnan(figures.snrDb) && !(db >= figures.snrDb))) {
             figures.snrDb = db;
-            figures.worstSeed = seed;
+            figures.worstSeed = kNoiseSeed + static_cast<std::uint64_t>(d);
         }
     }
     figures.peakOutput = peak.peak;
     return figures;
 }
 
-SignalFigures MeasureSignal(const TargetCascade& cascade, const FullScaleSignal& signal) {
-    int n = 0;
+SignalFigures MeasureSignal(const TargetCascade& cascade, const std::vector<double>& samples,
+                            TargetSamples& scratch) {
+    RunTargetInto(cascade, samples.data(), samples.size(), scratch);
     PeakOutput peak;
-    SignalFigures figures;
-    figures.overflows = SideBySide(cascade, nullptr, static_cast<std::size_t>(SignalLength(signal)),
-                                   [&] { return SignalSample(signal, n++); },
-                                   [&](std::size_t, double, double v) { peak.Add(v); });
-    figures.peakOutput = peak.peak;
-    return figures;
+    scratch.ForEach([&](std::size_t, double v) { peak.Add(v); });
+    return {scratch.overflows, peak.peak};
 }
 
-double MeasureResidueOnBurst(const TargetCascade& cascade, const std::vector<Biquad>& stages) {
-    BurstSource burst;
-    const std::size_t from = BurstSource::kLength - kResidueSamples;
+double MeasureResidue(const TargetCascade& cascade, const Reference& reference, double gain,
+                      TargetSamples& scratch) {
+    RunTargetInto(cascade, reference.burst.data(), reference.burst.size(), scratch);
+    const std::size_t from = reference.burst.size() - kResidueSamples;
     WorstDifference worst;
-    SideBySide(cascade, &stages, BurstSource::kLength, [&] { return burst.Next(); },
-               [&](std::size_t i, double exact, double v) {
-                   if (i >= from) worst.Add(exact, v);
-               });
+    const double* exact = reference.burstOutput.data();
+    scratch.ForEach([&](std::size_t i, double v) {
+        if (i >= from) worst.Add(exact[i] * gain, v);
+    });
     return worst.Dbfs();
 }
 

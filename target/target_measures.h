@@ -61,6 +61,10 @@ std::vector<FullScaleSignal> OverflowSignals(const std::vector<double>& peaks);
 // Unitless. The samples of a full-scale signal.
 std::vector<double> SignalSamples(const FullScaleSignal& signal);
 
+// SignalSamples of each signal, the cosine of each frequency and the fade computed once for all
+// the signals that share them.
+std::vector<std::vector<double>> SignalSamples(const std::vector<FullScaleSignal>& signals);
+
 // ---- the gains of the partial cascades --------------------------------------------------------
 
 struct PartialCascadeGains {
@@ -88,8 +92,17 @@ std::vector<double> PassbandPeaks(const std::vector<Biquad>& stages, double peak
 
 // ---- the measures ---------------------------------------------------------------------------
 
-// Each measure runs its signal through the target a block at a time and, where it compares,
-// through the double run of `stages` beside it: nothing of the signal's length is kept.
+// The noise draws and the burst with the double cascade's outputs on them: made once for a set
+// of stages and shared by every target measured on them. A headroom scales the numerators, and
+// so every double output, by one factor: the measures take that factor as `gain`.
+struct Reference {
+    std::vector<double> noise;        // the draws one after another, each kNoiseDrawSamples
+    std::vector<double> noiseOutput;  // of the double cascade, each draw from rest
+    std::vector<double> burst;        // kBurstSamples of the first draw, then kSilenceSamples of 0
+    std::vector<double> burstOutput;
+};
+
+Reference MakeReference(const std::vector<Biquad>& stages);
 
 struct NoiseFigures {
     double snrDb = 0;            // of the worst draw; NaN where the double run is not finite
@@ -98,17 +111,22 @@ struct NoiseFigures {
     double peakOutput = 0;       // largest |output| over all draws
 };
 
-NoiseFigures MeasureNoise(const TargetCascade& cascade, const std::vector<Biquad>& stages);
+// Each draw through the target from rest, into `scratch` (its buffers reused).
+NoiseFigures MeasureNoise(const TargetCascade& cascade, const Reference& reference, double gain,
+                          TargetSamples& scratch);
 
 struct SignalFigures {
     std::int64_t overflows = 0;  // wraps or saturations
     double peakOutput = 0;       // largest |output|, full scale 1
 };
 
-SignalFigures MeasureSignal(const TargetCascade& cascade, const FullScaleSignal& signal);
+// `samples` (SignalSamples of a full-scale signal) through the target from rest.
+SignalFigures MeasureSignal(const TargetCascade& cascade, const std::vector<double>& samples,
+                            TargetSamples& scratch);
 
 // dBFS: the largest |difference| over the last kResidueSamples of the burst's silence.
-double MeasureResidueOnBurst(const TargetCascade& cascade, const std::vector<Biquad>& stages);
+double MeasureResidue(const TargetCascade& cascade, const Reference& reference, double gain,
+                      TargetSamples& scratch);
 
 // dB of a power ratio limited to +-|kFloorDb|; NaN stays NaN.
 double LimitedDb(double db);
