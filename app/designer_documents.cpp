@@ -1,27 +1,9 @@
 #include "app/designer_documents.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "document/coefficient_import.h"
+#include "document/text_file.h"
 
 namespace sonteva {
-
-namespace {
-
-// The file's bytes, at most one more than a document may hold (so that a larger file is named
-// as larger, not read whole), or nothing when it cannot be read.
-std::optional<std::string> FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(kMaxDocumentBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) return std::nullopt;
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return text;
-}
-
-}  // namespace
 
 ReadResult<DesignDocument> DocumentDesign(const std::string& designFile,
                                           const std::string& importFile,
@@ -29,16 +11,17 @@ ReadResult<DesignDocument> DocumentDesign(const std::string& designFile,
     const bool design = !designFile.empty();
     const std::string option = design ? "--design" : "--import";
     const std::string& path = design ? designFile : importFile;
-    const std::optional<std::string> text = FileText(path);
-    if (!text) return {std::nullopt, option + ": cannot read \"" + path + "\""};
+    const ReadResult<std::string> text = ReadTextFile(path);
+    if (!text)
+        return {std::nullopt, option + ": cannot read \"" + path + "\" (" + text.error + ")"};
     if (design) {
-        ReadResult<DesignDocument> doc = ReadDesignDocument(*text);
+        ReadResult<DesignDocument> doc = ReadDesignDocument(*text.value);
         if (!doc) doc.error = "--design " + path + ": " + doc.error;
         return doc;
     }
     ImportOptions options;
     options.postShift = postShift;
-    const ReadResult<ImportedCoefficients> imported = ImportCoefficients(*text, options);
+    const ReadResult<ImportedCoefficients> imported = ImportCoefficients(*text.value, options);
     if (!imported) return {std::nullopt, "--import " + path + ": " + imported.error};
     ReadResult<DesignDocument> doc = ImportedDesign(*imported.value, fs);
     if (!doc) doc.error = "--import " + path + " (" + imported.value->source + "): " + doc.error;

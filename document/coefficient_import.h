@@ -18,6 +18,14 @@
 //     mat2str text ([1 2 1 1 -1.5 0.6;...]).
 //   Audio DSP biquad blocks (biquad1, b0=..., b1=..., b2=..., a1=..., a2=...): the feedback
 //     ADDED (a1 and a2 are the terms added to the output), so negated here; a0 is 1.
+// Each reader takes a text whole or not at all: a text cut short where its own syntax shows it
+// (a bracket, brace, comment or #if left open, a row shorter than the rows before it, a number
+// cut inside its exponent, a C array holding another count of values than it declares, a
+// stage count other than our own header states), a token the format does not hold, NaN,
+// infinity and values beyond the range of the text's type are refused with the line and the
+// token. Values are rounded as the text's type stores them (float arrays to float); a value
+// below the smallest subnormal reads as 0 with its sign. A UTF-8 byte order mark is skipped;
+// UTF-16 and NUL bytes are refused.
 #pragma once
 
 #include <array>
@@ -34,8 +42,26 @@ struct ImportOptions {
     std::optional<int> postShift;  // for CMSIS fixed-point texts that do not state it
 };
 
+// The kinds of text the readers take.
+enum class ImportFormat {
+    Document,       // a design document or a `json` export
+    ScipyArray,     // NumPy print or repr text, a Python list, our scipy export
+    CRows,          // a C array of rows of 6, our c-double and c-float exports
+    Cmsis,          // a CMSIS-DSP float32_t, q31_t or q15_t array, our cmsis exports
+    MatlabDisplay,  // the command window's display of SOS and G
+    Mat2str,        // mat2str text of SOS and G
+    BiquadBlocks,   // biquad1, b0=..., ...
+    NumberRows,     // np.savetxt text, CSV rows, our csv export
+};
+
 struct ImportedCoefficients {
-    std::string source;  // the reader that took the text: "scipy sos array", ...
+    ImportFormat format = ImportFormat::Document;
+    std::string source;  // the reader that took the text: "scipy / NumPy sos array", ...
+    // The element type a C or CMSIS-DSP array declares ("double", "float", "q31_t", ...; for a
+    // NumPy array "float32" where its dtype says so), and the postShift a fixed-point array
+    // was read with.
+    std::string elementType;
+    std::optional<int> postShift;
     // b0, b1, b2, a0 (= 1), a1, a2 in this design's convention, stage 1 first (1..5 stages).
     std::vector<std::array<double, 6>> stages;
     std::optional<double> Fs;  // Hz, where the text states it

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "core/design.h"
 #include "core/design_check.h"
 #include "core/presets.h"
+#include "document/number_literal.h"
+#include "document/text_file.h"
 
 namespace sonteva {
 
@@ -58,14 +61,27 @@ public:
     Json root;
     std::string error;
 
+    // The fields whose number is written "-0": 0 where a whole number is read, -0.0 where a
+    // coefficient is.
+    std::set<std::string> negativeZeros;
+
+    explicit ExactTreeBuilder(std::set<std::size_t> negativeZeroNumbers)
+        : negativeZeroNumbers_(std::move(negativeZeroNumbers)) {}
+
     bool null() override { return Add(nullptr); }
     bool boolean(bool v) override { return Add(v); }
-    bool number_integer(number_integer_t v) override { return Add(v); }
-    bool number_unsigned(number_unsigned_t v) override { return Add(v); }
+    bool number_integer(number_integer_t v) override {
+        if (negativeZeroNumbers_.count(numbers_++) != 0) negativeZeros.insert(ChildPath());
+        return Add(v);
+    }
+    bool number_unsigned(number_unsigned_t v) override {
+        ++numbers_;
+        return Add(v);
+    }
     bool number_float(number_float_t, const string_t& text) override {
+        ++numbers_;
         double v = 0;
-        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-        if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(v))
+        if (!ReadDecimal(text, Precision::Double, v).empty())
             v = std::numeric_limits<double>::quiet_NaN();
         return Add(v);
     }
@@ -104,6 +120,8 @@ public:
     }
 
 private:
+    std::set<std::size_t> negativeZeroNumbers_;  // the ordinals of the "-0" numbers
+    std::size_t numbers_ = 0;                    // the numbers met so far
     std::vector<Json*> stack_;
     std::vector<std::string> paths_;  // the field path of each open container
     std::vector<std::string> keys_;   // the last key met in each open container
@@ -147,6 +165,33 @@ private:
         return true;
     }
 };
+
+// The ordinals, among the numbers of a JSON text, of those written "-0": the parser gives them
+// as the integer 0, without their sign.
+std::set<std::size_t> NegativeZeroNumbers(std::string_view text) {
+    std::set<std::size_t> found;
+    std::size_t ordinal = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            ++i;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            const std::size_t start = i;
+            ++i;
+            while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.' ||
+                                       text[i] == 'e' || text[i] == 'E' || text[i] == '+' ||
+                                       text[i] == '-'))
+                ++i;
+            if (text.substr(start, i - start) == "-0") found.insert(ordinal);
+            ++ordinal;
+        } else {
+            ++i;
+        }
+    }
+    return found;
+}
 
 // Byte offset of the first byte that breaks UTF-8 (overlong forms, surrogates and code points
 // beyond U+10FFFF included), or nothing.
@@ -197,18 +242,30 @@ std::string Join(const std::string& path, std::string_view key) {
     return path.empty() ? std::string(key) : path + "." + std::string(key);
 }
 
-double Number(const Json& object, const std::string& path, std::string_view key) {
+// The fields written "-0", whose value keeps its sign.
+using NegativeZeros = std::set<std::string>;
+
+double Number(const Json& object, const std::string& path, std::string_view key,
+              const NegativeZeros& zeros) {
     const Json& v = Member(object, path, key);
     if (!v.is_number()) Fail(Join(path, key), "is not a number");
     const double x = v.get<double>();
     if (!std::isfinite(x)) Fail(Join(path, key), "is not a finite number");
-    return x;
+    return zeros.count(Join(path, key)) != 0 ? -0.0 : x;
 }
 
 std::int64_t Integer(const Json& object, const std::string& path, std::string_view key,
                      std::int64_t lo, std::int64_t hi) {
     const Json& v = Member(object, path, key);
     const std::string field = Join(path, key);
+    if (v.is_number_float()) {
+        const double x = v.get<double>();
+        if (std::isfinite(x) && x == std::trunc(x) && std::abs(x) < 1e15)
+            Fail(field, v.dump() + " is written with a fraction part or an exponent; a whole "
+                                   "number is expected, written without them (" +
+                            std::to_string(static_cast<long long>(x)) + ")");
+        Fail(field, "is not a whole number (" + v.dump() + ")");
+    }
     if (!v.is_number_integer()) Fail(field, "is not a whole number");
     const bool within = v.is_number_unsigned()
                             ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(hi) &&
@@ -233,7 +290,7 @@ std::string Text(const Json& object, const std::string& path, std::string_view k
 }
 
 void ReadTriple(const Json& object, const std::string& path, std::string_view key,
-                StageTable& table, int stage) {
+                StageTable& table, int stage, const NegativeZeros& zeros) {
     const Json& v = Member(object, path, key);
     const std::string field = Join(path, key);
     if (!v.is_array() || v.size() != 3) Fail(field, "is not an array of 3 numbers");
@@ -243,12 +300,12 @@ void ReadTriple(const Json& object, const std::string& path, std::string_view ke
         if (!x.is_number()) Fail(cell, "is not a number");
         const double value = x.get<double>();
         if (!std::isfinite(value)) Fail(cell, "is not a finite number");
-        table(stage, p) = value;
+        table(stage, p) = zeros.count(cell) != 0 ? -0.0 : value;
     }
 }
 
 // Reads the stages array into the tables; `count` entries numbered 1..count.
-void ReadStages(const Json& root, int count, DesignState& s) {
+void ReadStages(const Json& root, int count, DesignState& s, const NegativeZeros& zeros) {
     const Json& stages = Member(root, "", "stages");
     if (!stages.is_array()) Fail("stages", "is not an array");
     if (stages.size() != static_cast<std::size_t>(count))
@@ -260,11 +317,11 @@ void ReadStages(const Json& root, int count, DesignState& s) {
         if (!st.is_object()) Fail(path, "is not an object");
         Integer(st, path, "stage", k, k);
         const Json& analog = Member(st, path, "analog");
-        ReadTriple(analog, path + ".analog", "d", s.d, k);
-        ReadTriple(analog, path + ".analog", "c", s.c, k);
+        ReadTriple(analog, path + ".analog", "d", s.d, k, zeros);
+        ReadTriple(analog, path + ".analog", "c", s.c, k, zeros);
         const Json& digital = Member(st, path, "digital");
-        ReadTriple(digital, path + ".digital", "b", s.b, k);
-        ReadTriple(digital, path + ".digital", "a", s.a, k);
+        ReadTriple(digital, path + ".digital", "b", s.b, k, zeros);
+        ReadTriple(digital, path + ".digital", "a", s.a, k, zeros);
     }
 }
 
@@ -281,7 +338,7 @@ struct Parameters {
 
 // The "design" object, shared by documents and `json` exports. A `json` export writes the
 // ripple only for the Chebyshev prototype; `rippleRequired` says whether it must be there.
-Parameters ReadParameters(const Json& root, bool rippleRequired) {
+Parameters ReadParameters(const Json& root, bool rippleRequired, const NegativeZeros& zeros) {
     const Json& d = Member(root, "", "design");
     Parameters p;
     p.filter = Text(d, "design", "prototype");
@@ -297,15 +354,16 @@ Parameters ReadParameters(const Json& root, bool rippleRequired) {
         Fail("design.type", "\"" + type + "\" is not lowpass or highpass");
     p.lowPass = type == "lowpass";
     p.order = static_cast<int>(Integer(d, "design", "order", 1, kMaxOrder));
-    p.Fc = Number(d, "design", "fc_hz");
-    p.Fs = Number(d, "design", "fs_hz");
-    if (rippleRequired || d.contains("ripple_db")) p.ChebydB = Number(d, "design", "ripple_db");
+    p.Fc = Number(d, "design", "fc_hz", zeros);
+    p.Fs = Number(d, "design", "fs_hz", zeros);
+    if (rippleRequired || d.contains("ripple_db"))
+        p.ChebydB = Number(d, "design", "ripple_db", zeros);
     p.analogModified = Flag(d, "design", "analog_modified");
     p.digitalModified = Flag(d, "design", "digital_modified");
     return p;
 }
 
-void ReadWindow(const Json& root, DesignDocument& doc) {
+void ReadWindow(const Json& root, DesignDocument& doc, const NegativeZeros& zeros) {
     DesignState& s = doc.state;
     const Json& w = Member(root, "", "window");
     doc.autoRecalc = Flag(w, "window", "auto_recalc");
@@ -322,11 +380,11 @@ void ReadWindow(const Json& root, DesignDocument& doc) {
                                 "\" is not one of amplitude, phase, group_delay, block_diagram, "
                                 "listing");
     const Json& f = Member(w, "window", "frequency_axis");
-    s.FLeft = Number(f, "window.frequency_axis", "left_hz");
+    s.FLeft = Number(f, "window.frequency_axis", "left_hz", zeros);
     s.FScaleSpan = static_cast<int>(Integer(f, "window.frequency_axis", "decades", 1, 5));
     const Json& a = Member(w, "window", "amplitude_axis");
-    s.ATop = Number(a, "window.amplitude_axis", "top_20db");
-    s.ASpan = Number(a, "window.amplitude_axis", "span_10db");
+    s.ATop = Number(a, "window.amplitude_axis", "top_20db", zeros);
+    s.ASpan = Number(a, "window.amplitude_axis", "span_10db", zeros);
     const Json& g = Member(w, "window", "group_delay_axis");
     const std::string gPath = "window.group_delay_axis";
     s.GDScaleIdx = static_cast<std::int16_t>(
@@ -348,11 +406,12 @@ std::string ViewName(const DesignState& s) {
 }
 
 DesignDocument Read(std::string_view text) {
-    if (text.size() > kMaxDocumentBytes)
-        Fail("document", "is larger than 1 MB (" + std::to_string(text.size()) + " bytes)");
+    if (text.size() > kMaxDocumentBytes) Fail("document", TooLargeMessage(text.size()));
+    if (std::string problem = EncodingProblem(text); !problem.empty()) Fail("document", problem);
+    text = WithoutByteOrderMark(text);
     if (const auto at = FirstNonUtf8(text))
         Fail("document", "is not UTF-8 text (byte " + std::to_string(*at) + ")");
-    ExactTreeBuilder builder;
+    ExactTreeBuilder builder(NegativeZeroNumbers(text));
     const bool parsed = Json::sax_parse(text, &builder, Json::input_format_t::json, true);
     if (!parsed) throw FieldError{builder.error.empty() ? "document: not JSON" : builder.error};
     const Json& root = builder.root;
@@ -379,16 +438,16 @@ DesignDocument Read(std::string_view text) {
         Fail("format", "is missing (neither a design document nor a json export)");
     }
 
-    const Parameters p = ReadParameters(root, version >= 1);
+    const Parameters p = ReadParameters(root, version >= 1, builder.negativeZeros);
     DesignDocument doc = StartUpDocument(p.filter, p.order, p.lowPass, p.Fc, p.Fs, p.ChebydB);
     doc.marks = {p.lowPass, p.analogModified, p.digitalModified};
     if (version >= 1) {
-        ReadWindow(root, doc);
-        ReadStages(root, kStageCount, doc.state);
+        ReadWindow(root, doc, builder.negativeZeros);
+        ReadStages(root, kStageCount, doc.state, builder.negativeZeros);
     } else {
         // A `json` export holds the stages in use exactly as the window held them; the others
         // are the designed pass-through stages the window keeps beyond the order.
-        ReadStages(root, StagesInUse(p.order), doc.state);
+        ReadStages(root, StagesInUse(p.order), doc.state, builder.negativeZeros);
     }
     if (std::string problem = DocumentProblem(doc); !problem.empty()) throw FieldError{problem};
     return doc;

@@ -12,8 +12,11 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <filesystem>
+
 #include "document/coefficient_import.h"
 #include "document/design_document.h"
+#include "document/text_file.h"
 #include "ui/sonteva_window.h"
 #include "ui/whole_file.h"
 
@@ -165,14 +168,19 @@ std::string DesignFiles::CurrentText() const {
 
 bool DesignFiles::OpenFile(const QString& path) {
     const std::string name = QFileInfo(path).fileName().toStdString();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Warn(kOpenTitle, name + ": cannot be read (" + file.errorString().toStdString() + ")");
+    // Read without Qt's file: a named pipe or a device is refused before it is opened, so
+    // that the window never waits on one.
+#ifdef Q_OS_WIN
+    const std::filesystem::path local(path.toStdWString());
+#else
+    const std::filesystem::path local(QFile::encodeName(path).toStdString());
+#endif
+    const ReadResult<std::string> file = ReadTextFile(local);
+    if (!file) {
+        Warn(kOpenTitle, name + ": cannot be read (" + file.error + ")");
         return false;
     }
-    // One byte more than a document may hold, so that a larger file is named as larger.
-    const QByteArray bytes = file.read(static_cast<qint64>(kMaxDocumentBytes) + 1);
-    const std::string text = bytes.toStdString();
+    const std::string& text = *file.value;
     ReadResult<DesignDocument> doc;
     const bool document = IsDesignDocument(text);
     if (document) {

@@ -3,6 +3,7 @@
 // documents are refused with the field named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -245,6 +246,26 @@ TEST(DocumentVersion1, ExampleKeepsOpening) {
                 designed.c == doc.state.c && designed.d == doc.state.d);
 }
 
+// What editors and other programs write: a byte order mark first, a number below the smallest
+// subnormal (read as 0, correctly rounded), a coefficient written "-0" (its sign kept) and a
+// subnormal.
+TEST(DesignDocument, ReadsAByteOrderMarkUnderflowAndNegativeZero) {
+    const std::string valid = WriteDesignDocument(Designed(DesignRequest{}));
+    std::string text = "\xEF\xBB\xBF" + valid;
+    const std::string b = "\"b\": [";
+    text.replace(text.find(b) + b.size(), 0, "-0, 1e-400, 4.9406564584124654e-324], \"x\": [");
+    const std::string top = "\"top_20db\": ";
+    const std::size_t at = text.find(top) + top.size();
+    text.replace(at, text.find(',', at) - at, "-0");
+    const ReadResult<DesignDocument> read = ReadDesignDocument(text);
+    ASSERT_TRUE(read) << read.error;
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    EXPECT_EQ(bits(read.value->state.b(1, 0)), bits(-0.0));
+    EXPECT_EQ(bits(read.value->state.b(1, 1)), bits(0.0));
+    EXPECT_EQ(read.value->state.b(1, 2), 4.9406564584124654e-324);
+    EXPECT_EQ(bits(read.value->state.ATop), bits(-0.0));
+}
+
 // A document with one field replaced (or removed: nullopt) in the example's JSON.
 std::string Edited(const std::string& pointer, const std::optional<nlohmann::json>& value) {
     nlohmann::json j = nlohmann::json::parse(WriteDesignDocument(Designed(DesignRequest{})));
@@ -282,7 +303,14 @@ std::vector<MalformedCase> MalformedTable() {
         {"Empty", "", "document: not JSON"},
         {"NotUtf8", "{\"format\": \"sonteva-design\xff\"}", "document: is not UTF-8 text (byte 26)"},
         {"OverlongUtf8", "{\"a\": \"\xc0\xaf\"}", "document: is not UTF-8"},
-        {"TooLarge", tooLarge, "document: is larger than 1 MB"},
+        {"TooLarge", tooLarge, "document: is larger than 1 MB, the limit (1048576 bytes)"},
+        // A document followed by a NUL byte and more text.
+        {"NulByte", valid + std::string("\0{\"a\"", 5),
+         "document: byte " + std::to_string(valid.size() + 1) + " (line " +
+             std::to_string(std::count(valid.begin(), valid.end(), '\n') + 1) +
+             ") is a NUL byte, which no text holds"},
+        {"Utf16", std::string("\xFF\xFE{\0}\0", 6),
+         "document: the text is UTF-16; save it as UTF-8"},
         {"TooDeep", deep, "document: nested deeper"},
         {"NotAnObject", "[1, 2]", "document: is not a JSON object"},
         {"DuplicateKey", "{\"format\": \"sonteva-design\", \"format\": \"x\"}", "format: the key \"format\" appears twice"},
@@ -307,6 +335,9 @@ std::vector<MalformedCase> MalformedTable() {
         {"OrderZero", Edited("/design/order", 0), "design.order: 0 is not a whole number from 1"},
         {"OrderEleven", Edited("/design/order", 11), "design.order: 11"},
         {"OrderFraction", Edited("/design/order", 2.5), "design.order: is not a whole number"},
+        {"OrderWrittenWithAFraction", Edited("/design/order", 3.0),
+         "design.order: 3.0 is written with a fraction part or an exponent; a whole number is "
+         "expected, written without them (3)"},
         {"OrderHuge", Edited("/design/order", 18446744073709551615u), "design.order:"},
         {"UnknownPrototype", Edited("/design/prototype", "Elliptic"), "design.prototype:"},
         {"UnknownType", Edited("/design/type", "bandpass"), "design.type:"},

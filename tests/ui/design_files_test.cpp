@@ -283,7 +283,8 @@ std::vector<std::string> Tree(const QString& root) {
         const QFileInfo entry(it.next());
         if (entry.fileName() == QLatin1String(FullDisk::kFiller)) continue;
         const std::string name = QDir(root).relativeFilePath(entry.filePath()).toStdString();
-        tree.push_back(entry.isDir() ? name + "/" : name + ": " + FileBytes(entry.filePath()).toStdString());
+        tree.push_back(entry.isDir() ? name + "/"
+                                     : name + ": " + FileBytes(entry.filePath()).toStdString());
     }
     std::sort(tree.begin(), tree.end());
     return tree;
@@ -465,11 +466,15 @@ TEST_F(DesignFilesTest, ABadFileChangesNothingAndSaysWhatIsWrongInOneLine) {
         text.replace(text.find(from), from.size(), to);
         return text;
     };
+    // Files that are not texts of ours, made the way the test needs them.
+    enum class Make { Text, Nothing, Folder, Pipe };
     struct Case {
         const char* file;
-        std::string text;  // empty: the file does not exist
+        std::string text;  // for a text
         std::string message;
+        Make make = Make::Text;
     };
+    const std::string tooLarge(kMaxDocumentBytes + 1, ' ');
     const std::vector<Case> cases = {
         {"fc.json", replaced("\"fc_hz\": 3500.0", "\"fc_hz\": -1"),
          "fc.json: design.fc_hz: -1 is not above 0 Hz"},
@@ -480,7 +485,20 @@ TEST_F(DesignFilesTest, ABadFileChangesNothingAndSaysWhatIsWrongInOneLine) {
         {"key.json", replaced("\"window\": {", "\"window\": {\"a\\nb\": 1, \"a\\nb\": 2,"),
          "key.json: window.a\\x0Ab: the key \"a\\x0Ab\" appears twice in one object"},
         {"letter.txt", "Dear colleague,\nthe coefficients follow.\n", ""},
-        {"missing.json", "", "missing.json: cannot be read ("},
+        {"nul.json", document + std::string("\0{", 2),
+         "nul.json: document: byte " + std::to_string(document.size() + 1) + " (line " +
+             std::to_string(std::count(document.begin(), document.end(), '\n') + 1) +
+             ") is a NUL byte, which no text holds"},
+        {"utf16.txt", std::string("\xFF\xFE[\0[\0" "1\0]\0]\0", 10),
+         "utf16.txt: the text is UTF-16; save it as UTF-8"},
+        {"large.txt", tooLarge,
+         "large.txt: cannot be read (it holds 1048577 bytes, more than the limit of 1 MB "
+         "(1048576 bytes))"},
+        {"missing.json", "", "missing.json: cannot be read (No such file or directory)",
+         Make::Nothing},
+        {"folder.json", "", "folder.json: cannot be read (it is a folder)", Make::Folder},
+        // Opened, a pipe would wait for a writer that never comes.
+        {"pipe.json", "", "pipe.json: cannot be read (it is a named pipe (FIFO))", Make::Pipe},
     };
     SontevaWindow w;
     ShowAndActivate(w);
@@ -492,8 +510,11 @@ TEST_F(DesignFilesTest, ABadFileChangesNothingAndSaysWhatIsWrongInOneLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const QString path = Path(QString::fromUtf8(c.file));
-        if (!c.text.empty()) {
-            ASSERT_TRUE(WriteFile(path, QByteArray::fromStdString(c.text)));
+        switch (c.make) {
+            case Make::Text: ASSERT_TRUE(WriteFile(path, QByteArray::fromStdString(c.text))); break;
+            case Make::Nothing: break;
+            case Make::Folder: ASSERT_TRUE(QDir().mkpath(path)); break;
+            case Make::Pipe: ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); break;
         }
         dialogs.warnings.clear();
         dialogs.openName = path;
