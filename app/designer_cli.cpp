@@ -490,7 +490,8 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     CLI::Option* headroomOption =
         app.add_option("--headroom", o.headroom,
                        "none, peak or l1, for the rounded formats: peak scales the stages so that "
-                       "no partial cascade peaks above 0 dB, l1 so that no input of peak 1 can "
+                       "no partial cascade peaks above 0 dB or overshoots full scale when a "
+                       "full-scale sine or step starts, l1 so that no input of peak 1 can "
                        "overflow; the header states the gain removed. Default none. "
                        "Example: --headroom peak")
             ->type_name("MODE");

@@ -61,7 +61,8 @@ bool IsRoundedFormat(ExportFormat format);
 // Where the rounded formats put the gain of the cascade (the other formats ignore it).
 enum class Headroom {
     None,  // the stages as designed
-    Peak,  // no partial cascade (stages 1..k) peaks above 0 dB
+    Peak,  // no partial cascade (stages 1..k) peaks above 0 dB or overshoots full scale on the
+           // onset of a full-scale sine at a passband peak or on a full-scale step
     L1,    // no partial cascade has an l1 norm above 1: no input of peak 1 can overflow
 };
 

@@ -162,7 +162,19 @@ Scaled ScaleStages(const DesignState& s, Headroom headroom, bool measure,
     r.peakNu = gains.peakNu;
     const std::vector<double>& peak = *gains.peak;
     std::vector<double> scales(r.stages.size(), 1.0);
-    if (headroom == Headroom::Peak) scales = target::NodeScales(peak);
+    if (headroom == Headroom::Peak) {
+        // The steady peak of each partial cascade, and the overshoot of the onsets: a sine that
+        // starts abruptly at a passband peak, and the step, drive a node above its steady peak.
+        if (!gains.passbandPeaks) gains.passbandPeaks = target::PassbandPeaks(biquads, gains.peakNu);
+        std::vector<double> needed = peak;
+        for (const std::vector<double>& samples :
+             target::SignalSamples(target::OverflowSignals(*gains.passbandPeaks))) {
+            const std::vector<double> driven = target::PartialCascadePeaks(biquads, samples);
+            for (std::size_t k = 0; k < needed.size(); ++k)
+                needed[k] = std::max(needed[k], driven[k] / target::kSineAmplitude);
+        }
+        scales = target::NodeScales(needed);
+    }
     if (headroom == Headroom::L1) {
         if (!gains.l1) gains.l1 = target::PartialL1Norms(biquads);
         scales = target::NodeScales(*gains.l1);
@@ -184,11 +196,15 @@ Scaled ScaleStages(const DesignState& s, Headroom headroom, bool measure,
 std::vector<std::string> HeadroomLines(Headroom headroom, double kept) {
     if (headroom == Headroom::None) return {};
     std::vector<std::string> lines;
-    lines.push_back(headroom == Headroom::Peak
-                        ? "Headroom (--headroom peak): numerators scaled so that no partial cascade "
-                          "(stages 1..k) peaks above 0 dB;"
-                        : "Headroom (--headroom l1): numerators scaled so that no partial cascade "
-                          "(stages 1..k) has an l1 norm above 1 (no input of peak 1 can overflow);");
+    if (headroom == Headroom::Peak) {
+        lines.emplace_back("Headroom (--headroom peak): numerators scaled so that no partial cascade "
+                           "(stages 1..k) peaks above 0 dB");
+        lines.emplace_back(" or overshoots full scale on a full-scale sine starting abruptly at a "
+                           "passband peak or on the full-scale step;");
+    } else {
+        lines.emplace_back("Headroom (--headroom l1): numerators scaled so that no partial cascade "
+                           "(stages 1..k) has an l1 norm above 1 (no input of peak 1 can overflow);");
+    }
     if (kept == 1) {
         lines.emplace_back(" this removes no gain here.");
     } else {

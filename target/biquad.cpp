@@ -84,4 +84,23 @@ std::vector<double> ImpulseResponseMagnitudeSums(const std::vector<Biquad>& stag
     return sums;
 }
 
+std::vector<double> PartialCascadePeaks(const std::vector<Biquad>& stages,
+                                        const std::vector<double>& input) {
+    std::vector<double> peaks(stages.size(), 0.0);
+    std::vector<Df1State> states(stages.size());
+    double* const peak = peaks.data();
+    const auto step = [peak](std::size_t k, const Biquad& st, Df1State& s, double v) {
+        const double y = Df1Step(st, s, v);
+        if (!(std::abs(y) <= peak[k])) peak[k] = std::abs(y);  // NaN is kept
+        return y;
+    };
+    std::array<double, 1024> block;
+    for (std::size_t done = 0; done < input.size(); done += block.size()) {
+        const std::size_t m = std::min(block.size(), input.size() - done);
+        std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(done), m, block.begin());
+        RunCascadeFrom(stages.data(), states.data(), stages.size(), block.data(), m, step);
+    }
+    return peaks;
+}
+
 }  // namespace sonteva::target

@@ -47,4 +47,9 @@ void RunDoubleFrom(const std::vector<Biquad>& stages, Df1State* states, double* 
 std::vector<double> ImpulseResponseMagnitudeSums(const std::vector<Biquad>& stages,
                                                  std::size_t n);
 
+// The largest |output| of each partial cascade (stages 1..k) on `input`, run from rest: the
+// node peaks a signal drives, transients included.
+std::vector<double> PartialCascadePeaks(const std::vector<Biquad>& stages,
+                                        const std::vector<double>& input);
+
 }  // namespace sonteva::target

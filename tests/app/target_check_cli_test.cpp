@@ -48,10 +48,10 @@ const std::vector<std::string> kMidBand = {"--prototype", "butterworth", "--orde
 const std::vector<std::string> kMidBandL1 = {"--prototype", "butterworth", "--order", "4",
                                              "--fc", "10000", "--headroom", "l1"};
 
-// Faded in, both ripple peaks wrap; --headroom peak keeps them below full scale but not the
-// onset of the abrupt sines and the step's overshoot, so its text warns and names l1 alone,
-// which passes every signal.
-TEST(TargetCheckCli, Q31WrapsOnThePeaksAndHeadroomL1CuresEverySignal) {
+// Faded in, both ripple peaks wrap, and so do the abrupt sines and the step's overshoot.
+// --headroom peak makes room for the ripple and the onsets and passes every signal, taking off
+// less than --headroom l1.
+TEST(TargetCheckCli, Q31WrapsOnThePeaksAndHeadroomPeakCuresEverySignal) {
     const nlohmann::json plain = Check(With(kPeaking, {"--format", "cmsis-q31"}));
     EXPECT_GT(plain.at("overflows").get<long long>(), 0);
     // One of the two ripple peaks of order 4, at about cos(3 pi / 8) Fc and cos(pi / 8) Fc.
@@ -65,29 +65,25 @@ TEST(TargetCheckCli, Q31WrapsOnThePeaksAndHeadroomL1CuresEverySignal) {
     const std::string warnings = Warnings(plain);
     EXPECT_NE(warnings.find("WARNING: overflows on the full-scale sine at "), std::string::npos)
         << warnings;
-    EXPECT_NE(warnings.find("passes with --headroom l1"), std::string::npos) << warnings;
-    EXPECT_EQ(warnings.find("--headroom peak"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("passes with --headroom peak, --headroom l1"), std::string::npos)
+        << warnings;
 
-    const nlohmann::json peak = Check(With(kPeaking, {"--format", "cmsis-q31", "--headroom", "peak"}));
-    for (const auto& signal : peak.at("signals")) {
-        const std::string name = signal.at("signal");
-        if (name.find("faded in") != std::string::npos) {
-            EXPECT_EQ(signal.at("overflows"), 0) << name;
-        }
-    }
-    EXPECT_GT(peak.at("overflows").get<long long>(), 0);
-    EXPECT_NE(Warnings(peak).find("passes with --headroom l1"), std::string::npos) << Warnings(peak);
-
-    const nlohmann::json scaled = Check(With(kPeaking, {"--format", "cmsis-q31", "--headroom", "l1"}));
+    const nlohmann::json scaled = Check(With(kPeaking, {"--format", "cmsis-q31", "--headroom", "peak"}));
     EXPECT_EQ(scaled.at("overflows"), 0);
-    EXPECT_LE(scaled.at("peak_output").get<double>(), 1);
+    for (const auto& signal : scaled.at("signals")) {
+        EXPECT_EQ(signal.at("overflows"), 0) << signal.at("signal");
+        EXPECT_LE(signal.at("peak_output").get<double>(), 1) << signal.at("signal");
+    }
     EXPECT_TRUE(scaled.at("warnings").empty()) << Warnings(scaled);
     EXPECT_GE(scaled.at("snr_db").get<double>(), 100);
     const double removed = scaled.at("gain_removed_db").get<double>();
-    EXPECT_GT(removed, 1.0);  // more than the ripple
+    EXPECT_GT(removed, 1.0);  // the ripple and the onsets' overshoot
+    const nlohmann::json l1 = Check(With(kPeaking, {"--format", "cmsis-q31", "--headroom", "l1"}));
+    EXPECT_TRUE(l1.at("warnings").empty()) << Warnings(l1);
+    EXPECT_GT(l1.at("gain_removed_db").get<double>(), removed);
 
     // The text states the gain removed and the factor that restores it.
-    const DesignerRun text = Designer(With(kPeaking, {"--format", "cmsis-q31", "--headroom", "l1"}));
+    const DesignerRun text = Designer(With(kPeaking, {"--format", "cmsis-q31", "--headroom", "peak"}));
     ASSERT_EQ(text.status, kDesignerOk) << text.err;
     const std::string key = "dB in all: multiply the output by ";
     const std::size_t at = text.out.find(key);
@@ -187,7 +183,7 @@ TEST(TargetCheckCli, CheckJsonHasEveryFieldAndStrictExitsThreeOnAWarning) {
     };
     const std::vector<StrictCase> cases = {
         {With(kPeaking, {"--format", "cmsis-q31", "--strict"}), kDesignerWarned},
-        {With(kPeaking, {"--format", "cmsis-q31", "--headroom", "l1", "--strict"}), kDesignerOk},
+        {With(kPeaking, {"--format", "cmsis-q31", "--headroom", "peak", "--strict"}), kDesignerOk},
         {With(kPeaking, {"--format", "cmsis-q31"}), kDesignerOk},  // warns, but not strict
         {With(kPeaking, {"--check", "--strict"}), kDesignerWarned},
         {With(kMidBandL1, {"--check", "--strict"}), kDesignerOk},
