@@ -131,16 +131,19 @@ struct UnscaledGains {
     double peakNu = 0;
     std::optional<std::vector<double>> l1;
     std::optional<std::vector<double>> passbandPeaks;  // f / fs; numerator scaling keeps them
+    std::vector<target::FullScaleSignal> signals;       // at those peaks, and the step
+    std::vector<std::vector<std::int16_t>> signalSteps;  // of `signals`
+
+    // The full-scale signals of the stages (unscaled), made once.
+    void MakeSignals(const std::vector<target::Biquad>& stages) {
+        if (!passbandPeaks) passbandPeaks = target::PassbandPeaks(stages, peakNu);
+        if (signalSteps.empty()) {
+            signals = target::OverflowSignals(*passbandPeaks);
+            signalSteps = target::SignalSteps(signals);
+        }
+    }
 };
 
-// What a check run makes once and shares between its formats and headrooms: the signals, the
-// double outputs of the unscaled stages on noise and burst (a headroom scales them by the gain it
-// keeps), and the buffer of the target runs.
-struct SharedRuns {
-    std::optional<target::Reference> reference;
-    std::vector<std::vector<double>> signalSamples;  // of Prepared::signals, made at the first run
-    target::TargetSamples scratch;
-};
 
 Scaled ScaleStages(const DesignState& s, Headroom headroom, bool measure,
                    UnscaledGains* cache = nullptr) {
@@ -165,10 +168,12 @@ Scaled ScaleStages(const DesignState& s, Headroom headroom, bool measure,
     if (headroom == Headroom::Peak) {
         // The steady peak of each partial cascade, and the overshoot of the onsets: a sine that
         // starts abruptly at a passband peak, and the step, drive a node above its steady peak.
-        if (!gains.passbandPeaks) gains.passbandPeaks = target::PassbandPeaks(biquads, gains.peakNu);
+        gains.MakeSignals(biquads);
         std::vector<double> needed = peak;
-        for (const std::vector<double>& samples :
-             target::SignalSamples(target::OverflowSignals(*gains.passbandPeaks))) {
+        std::vector<double> samples;
+        for (const std::vector<std::int16_t>& steps : gains.signalSteps) {
+            samples.assign(steps.begin(), steps.end());
+            for (double& v : samples) v /= 32768;
             const std::vector<double> driven = target::PartialCascadePeaks(biquads, samples);
             for (std::size_t k = 0; k < needed.size(); ++k)
                 needed[k] = std::max(needed[k], driven[k] / target::kSineAmplitude);
@@ -241,6 +246,7 @@ public:
         target::TargetCascade cascade;
         QuantisationCheck coefficients;
         std::optional<target::NoiseFigures> noise;
+        std::optional<std::int64_t> noiseOverflows;
         std::optional<double> residueDbfs;
         std::vector<std::optional<target::SignalFigures>> signals;  // of Prepared::signals
     };
@@ -252,10 +258,10 @@ public:
             slot->scaled = ScaleStages(s_, h, true, &unscaled_);
             slot->biquads = Biquads(slot->scaled.stages);
             if (slot->scaled.measurable) {
-                if (!unscaled_.passbandPeaks)
-                    unscaled_.passbandPeaks =
-                        target::PassbandPeaks(slot->biquads, slot->scaled.peakNu);
-                slot->signals = target::OverflowSignals(*unscaled_.passbandPeaks);
+                // Numerator scaling keeps where the passband peaks: the unscaled stages' signals.
+                unscaled_.MakeSignals(h == Headroom::None ? slot->biquads
+                                                          : Stages(Headroom::None).biquads);
+                slot->signals = unscaled_.signals;
             }
         }
         return *slot;
@@ -270,20 +276,24 @@ public:
         if (const auto it = measured_.find(key); it != measured_.end()) return it->second;
         const Prepared& p = Stages(h);
         Measured x{CascadeOf(p.scaled.stages, t, contract_),
-                   CheckQuantisation(p.scaled.stages, s_.Fs, t.quantisation), {}, {}, {}};
+                   CheckQuantisation(p.scaled.stages, s_.Fs, t.quantisation), {}, {}, {}, {}};
         return measured_.emplace(key, std::move(x)).first->second;
     }
 
-    const target::Reference& Reference() {
-        if (!runs_.reference) runs_.reference = target::MakeReference(Stages(Headroom::None).biquads);
-        return *runs_.reference;
-    }
-
+    // The noise with its SNR against the double run.
     const target::NoiseFigures& Noise(ExportFormat f, Headroom h) {
         Measured& x = Of(f, h);
-        if (!x.noise)
-            x.noise = target::MeasureNoise(x.cascade, Reference(), Stages(h).scaled.kept, runs_.scratch);
+        if (!x.noise) x.noise = target::MeasureNoise(x.cascade, &Stages(h).biquads, scratch_);
         return *x.noise;
+    }
+
+    // The noise's overflows: where the SNR has not been asked for, without the double run.
+    std::int64_t NoiseOverflows(ExportFormat f, Headroom h) {
+        Measured& x = Of(f, h);
+        if (x.noise) return x.noise->overflows;
+        if (!x.noiseOverflows)
+            x.noiseOverflows = target::MeasureNoise(x.cascade, nullptr, scratch_).overflows;
+        return *x.noiseOverflows;
     }
 
     // The figures of signal i of Prepared::signals, measured once.
@@ -291,18 +301,14 @@ public:
         Measured& x = Of(f, h);
         const std::vector<target::FullScaleSignal>& signals = Stages(h).signals;
         x.signals.resize(signals.size());
-        if (runs_.signalSamples.empty()) runs_.signalSamples = target::SignalSamples(signals);
         if (!x.signals[i])
-            x.signals[i] = target::MeasureSignal(x.cascade, runs_.signalSamples[i], runs_.scratch);
+            x.signals[i] = target::MeasureSignal(x.cascade, unscaled_.signalSteps[i], scratch_);
         return *x.signals[i];
     }
 
     double Residue(ExportFormat f, Headroom h) {
         Measured& x = Of(f, h);
-        if (!x.residueDbfs) {
-            x.residueDbfs =
-                target::MeasureResidue(x.cascade, Reference(), Stages(h).scaled.kept, runs_.scratch);
-        }
+        if (!x.residueDbfs) x.residueDbfs = target::MeasureResidue(x.cascade, Stages(h).biquads, scratch_);
         return *x.residueDbfs;
     }
 
@@ -322,11 +328,12 @@ public:
 
     // Wraps or saturations on any signal: the sines and the step first, one at a time, as they
     // fail most often and need no double run; the noise draws last.
-    bool Overflows(ExportFormat f, Headroom h) {
+    // `snrNext`: the noise's SNR will be asked for next, so its run measures it at once.
+    bool Overflows(ExportFormat f, Headroom h, bool snrNext = false) {
         if (IsFloat(TargetOf(f))) return false;
         for (std::size_t i = 0; i < Stages(h).signals.size(); ++i)
             if (Signal(f, h, i).overflows > 0) return true;
-        return Noise(f, h).overflows > 0;
+        return (snrNext ? Noise(f, h).overflows : NoiseOverflows(f, h)) > 0;
     }
 
     bool Fails(ExportFormat f, Headroom h, Criterion c) {
@@ -351,7 +358,7 @@ private:
     const DesignState& s_;
     FpContract contract_;
     UnscaledGains unscaled_;
-    SharedRuns runs_;
+    target::MeasureScratch scratch_;  // the block buffers of every run of this check
     std::array<std::unique_ptr<Prepared>, 3> prepared_;
     std::map<std::tuple<int, int, int>, Measured> measured_;
 };
@@ -380,10 +387,13 @@ std::vector<Fix> Checker::Candidates(ExportFormat f, Headroom h, Criterion c) {
 std::string Checker::WhatHelps(ExportFormat f, Headroom h, Criterion c) {
     std::string helps;
     for (const Fix& fix : Candidates(f, h, c)) {
-        // The cheap verdicts first: the worst-case gain needs no run.
+        // The cheap verdicts first: the worst-case gain needs no run, the overflows no double
+        // run; the criterion last.
         if (c != Criterion::WorstCase && Fails(fix.format, fix.headroom, Criterion::WorstCase))
             continue;
-        if (Fails(fix.format, fix.headroom, c) || Overflows(fix.format, fix.headroom)) continue;
+        if (Overflows(fix.format, fix.headroom, c == Criterion::Snr) ||
+            Fails(fix.format, fix.headroom, c))
+            continue;
         if (!helps.empty()) helps += ", ";
         helps += fix.label;
     }

@@ -146,13 +146,16 @@ std::vector<FullScaleSignal> OverflowSignals(const std::vector<double>& peaks) {
 }
 
 std::vector<double> SignalSamples(const FullScaleSignal& signal) {
-    return SignalSamples(std::vector<FullScaleSignal>{signal}).front();
+    const std::vector<std::vector<std::int16_t>> steps = SignalSteps({signal});
+    std::vector<double> samples;
+    for (std::int16_t k : steps.front()) samples.push_back(k / 32768.0);
+    return samples;
 }
 
-std::vector<std::vector<double>> SignalSamples(const std::vector<FullScaleSignal>& signals) {
+std::vector<std::vector<std::int16_t>> SignalSteps(const std::vector<FullScaleSignal>& signals) {
     std::vector<double> fade(kSineFadeInSamples);
     for (int n = 0; n < kSineFadeInSamples; ++n) fade[static_cast<std::size_t>(n)] = Fade(n);
-    std::vector<std::vector<double>> out;
+    std::vector<std::vector<std::int16_t>> out;
     std::vector<double> cosines;
     double cosinesNu = std::nan("");
     for (const FullScaleSignal& signal : signals) {
@@ -163,12 +166,13 @@ std::vector<std::vector<double>> SignalSamples(const std::vector<FullScaleSignal
             for (int n = 0; n < std::max(length, kSineSamples); ++n) cosines.push_back(Cosine(signal.nu, n));
             cosinesNu = signal.nu;
         }
-        std::vector<double>& samples = out.emplace_back();
-        samples.reserve(static_cast<std::size_t>(length));
+        std::vector<std::int16_t>& steps = out.emplace_back();
+        steps.reserve(static_cast<std::size_t>(length));
         for (int n = 0; n < length; ++n) {
             const auto i = static_cast<std::size_t>(n);
-            samples.push_back(SignalSample(signal, n, sine ? cosines[i] : 0,
-                                           n < kSineFadeInSamples ? fade[i] : 1));
+            const double v = SignalSample(signal, n, sine ? cosines[i] : 0,
+                                          n < kSineFadeInSamples ? fade[i] : 1);
+            steps.push_back(static_cast<std::int16_t>(v * 32768));  // exact: v is on the grid
         }
     }
     return out;
@@ -354,69 +358,84 @@ struct WorstDifference {
 
 }  // namespace
 
-Reference MakeReference(const std::vector<Biquad>& stages) {
-    Reference r;
-    r.noise.reserve(static_cast<std::size_t>(kNoiseDraws) * kNoiseDrawSamples);
-    for (int d = 0; d < kNoiseDraws; ++d) {
-        NoiseSource noise(kNoiseSeed + static_cast<std::uint64_t>(d));
-        for (int i = 0; i < kNoiseDrawSamples; ++i) r.noise.push_back(noise.Next());
+namespace {
+
+constexpr std::size_t kBlock = 4096;
+
+// A signal of `length` samples, made by next(), through the target a block at a time and, given
+// stages, through their double run beside it: visit(i, exact output or 0, target output) for
+// every sample in order. Returns the target's overflows.
+template <class Next, class Visit>
+std::int64_t SideBySide(const TargetCascade& cascade, const std::vector<Biquad>* stages,
+                        std::size_t length, MeasureScratch& scratch, Next&& next, Visit&& visit) {
+    std::vector<Df1State> reference(stages != nullptr ? stages->size() : 0);
+    TargetRunner target(cascade);
+    scratch.input.resize(kBlock);
+    scratch.exact.assign(kBlock, 0.0);
+    std::int64_t overflows = 0;
+    for (std::size_t done = 0; done < length; done += kBlock) {
+        const std::size_t n = std::min(kBlock, length - done);
+        for (std::size_t i = 0; i < n; ++i) scratch.input[i] = next(done + i);
+        if (stages != nullptr) {
+            std::copy_n(scratch.input.begin(), n, scratch.exact.begin());
+            RunDoubleFrom(*stages, reference.data(), scratch.exact.data(), n);
+        }
+        target.Run(scratch.input.data(), n, scratch.run);
+        overflows += scratch.run.overflows;
+        const double* exact = scratch.exact.data();
+        scratch.run.ForEach([&](std::size_t i, double v) { visit(done + i, exact[i], v); });
     }
-    r.noiseOutput = r.noise;
-    std::vector<Df1State> states;
-    for (std::size_t from = 0; from < r.noiseOutput.size(); from += kNoiseDrawSamples) {
-        states.assign(stages.size(), Df1State{});
-        RunDoubleFrom(stages, states.data(), r.noiseOutput.data() + from, kNoiseDrawSamples);
-    }
-    BurstSource burst;
-    r.burst.resize(BurstSource::kLength);
-    for (double& v : r.burst) v = burst.Next();
-    r.burstOutput = r.burst;
-    RunDouble(stages, r.burstOutput);
-    return r;
+    return overflows;
 }
 
-NoiseFigures MeasureNoise(const TargetCascade& cascade, const Reference& reference, double gain,
-                          TargetSamples& scratch) {
+}  // namespace
+
+NoiseFigures MeasureNoise(const TargetCascade& cascade, const std::vector<Biquad>* stages,
+                          MeasureScratch& scratch) {
     NoiseFigures figures;
     PeakOutput peak;
     for (int d = 0; d < kNoiseDraws; ++d) {
-        const std::size_t from = static_cast<std::size_t>(d) * kNoiseDrawSamples;
-        RunTargetInto(cascade, reference.noise.data() + from, kNoiseDrawSamples, scratch);
-        figures.overflows += scratch.overflows;
-        const double* exact = reference.noiseOutput.data() + from;
+        const std::uint64_t seed = kNoiseSeed + static_cast<std::uint64_t>(d);
+        NoiseSource noise(seed);
         SnrSums sums;
-        scratch.ForEach([&](std::size_t i, double v) {
-            sums.Add(exact[i] * gain, v);
-            peak.Add(v);
-        });
-        const double db = sums.Db();
+        figures.overflows += SideBySide(cascade, stages, kNoiseDrawSamples, scratch,
+                                        [&](std::size_t) { return noise.Next(); },
+                                        [&](std::size_t, double exact, double v) {
+                                            sums.Add(exact, v);
+                                            peak.Add(v);
+                                        });
+        const double db = stages != nullptr ? sums.Db() : std::nan("");
         // A NaN (a double run that is not finite) wins and is kept.
         if (d == 0 || (!std::isnan(figures.snrDb) && !(db >= figures.snrDb))) {
             figures.snrDb = db;
-            figures.worstSeed = kNoiseSeed + static_cast<std::uint64_t>(d);
+            figures.worstSeed = seed;
         }
     }
     figures.peakOutput = peak.peak;
     return figures;
 }
 
-SignalFigures MeasureSignal(const TargetCascade& cascade, const std::vector<double>& samples,
-                            TargetSamples& scratch) {
-    RunTargetInto(cascade, samples.data(), samples.size(), scratch);
+SignalFigures MeasureSignal(const TargetCascade& cascade, const std::vector<std::int16_t>& steps,
+                            MeasureScratch& scratch) {
     PeakOutput peak;
-    scratch.ForEach([&](std::size_t, double v) { peak.Add(v); });
-    return {scratch.overflows, peak.peak};
+    SignalFigures figures;
+    figures.overflows = SideBySide(cascade, nullptr, steps.size(), scratch,
+                                   [&](std::size_t i) { return steps[i] / 32768.0; },
+                                   [&](std::size_t, double, double v) { peak.Add(v); });
+    figures.peakOutput = peak.peak;
+    return figures;
 }
 
-double MeasureResidue(const TargetCascade& cascade, const Reference& reference, double gain,
-                      TargetSamples& scratch) {
-    RunTargetInto(cascade, reference.burst.data(), reference.burst.size(), scratch);
-    const std::size_t from = reference.burst.size() - kResidueSamples;
+double MeasureResidue(const TargetCascade& cascade, const std::vector<Biquad>& stages,
+                      MeasureScratch& scratch) {
+    BurstSource burst;
+    const std::size_t from = BurstSource::kLength - kResidueSamples;
     WorstDifference worst;
-    const double* exact = reference.burstOutput.data();
-    scratch.ForEach([&](std::size_t i, double v) {
-        if (i >= from) worst.Add(exact[i] * gain, v);
-    });
+    SideBySide(cascade, &stages, BurstSource::kLength, scratch,
+               [&](std::size_t) { return burst.Next(); },
+               [&](std::size_t i, double exact, double v) {
+                   if (i >= from) worst.Add(exact, v);
+               });
     return worst.Dbfs();
 }
 

@@ -58,12 +58,12 @@ struct FullScaleSignal {
 // the step.
 std::vector<FullScaleSignal> OverflowSignals(const std::vector<double>& peaks);
 
+// The samples of each signal as whole steps of 2^-15 (every sample is on the Q1.15 grid): the
+// cosine of each frequency and the fade computed once for all the signals that share them.
+std::vector<std::vector<std::int16_t>> SignalSteps(const std::vector<FullScaleSignal>& signals);
+
 // Unitless. The samples of a full-scale signal.
 std::vector<double> SignalSamples(const FullScaleSignal& signal);
-
-// SignalSamples of each signal, the cosine of each frequency and the fade computed once for all
-// the signals that share them.
-std::vector<std::vector<double>> SignalSamples(const std::vector<FullScaleSignal>& signals);
 
 // ---- the gains of the partial cascades --------------------------------------------------------
 
@@ -92,41 +92,39 @@ std::vector<double> PassbandPeaks(const std::vector<Biquad>& stages, double peak
 
 // ---- the measures ---------------------------------------------------------------------------
 
-// The noise draws and the burst with the double cascade's outputs on them: made once for a set
-// of stages and shared by every target measured on them. A headroom scales the numerators, and
-// so every double output, by one factor: the measures take that factor as `gain`.
-struct Reference {
-    std::vector<double> noise;        // the draws one after another, each kNoiseDrawSamples
-    std::vector<double> noiseOutput;  // of the double cascade, each draw from rest
-    std::vector<double> burst;        // kBurstSamples of the first draw, then kSilenceSamples of 0
-    std::vector<double> burstOutput;
+// Buffers of a block of a run, reused by every measure of one check run.
+struct MeasureScratch {
+    std::vector<double> input, exact;
+    TargetSamples run;
 };
 
-Reference MakeReference(const std::vector<Biquad>& stages);
+// Each measure runs its signal through the target a block at a time from rest and, where it
+// compares, through the double run of `stages` beside it: nothing of the signal's length is kept.
 
 struct NoiseFigures {
-    double snrDb = 0;            // of the worst draw; NaN where the double run is not finite
+    double snrDb = 0;            // of the worst draw; NaN where the double run is not finite,
+                                 // or where no stages were given
     std::uint64_t worstSeed = kNoiseSeed;
     std::int64_t overflows = 0;  // wraps or saturations over all draws
     double peakOutput = 0;       // largest |output| over all draws
 };
 
-// Each draw through the target from rest, into `scratch` (its buffers reused).
-NoiseFigures MeasureNoise(const TargetCascade& cascade, const Reference& reference, double gain,
-                          TargetSamples& scratch);
+// The noise draws; without `stages` (nullptr) the overflows and the peak alone.
+NoiseFigures MeasureNoise(const TargetCascade& cascade, const std::vector<Biquad>* stages,
+                          MeasureScratch& scratch);
 
 struct SignalFigures {
     std::int64_t overflows = 0;  // wraps or saturations
     double peakOutput = 0;       // largest |output|, full scale 1
 };
 
-// `samples` (SignalSamples of a full-scale signal) through the target from rest.
-SignalFigures MeasureSignal(const TargetCascade& cascade, const std::vector<double>& samples,
-                            TargetSamples& scratch);
+// A full-scale signal given as its SignalSteps.
+SignalFigures MeasureSignal(const TargetCascade& cascade, const std::vector<std::int16_t>& steps,
+                            MeasureScratch& scratch);
 
 // dBFS: the largest |difference| over the last kResidueSamples of the burst's silence.
-double MeasureResidue(const TargetCascade& cascade, const Reference& reference, double gain,
-                      TargetSamples& scratch);
+double MeasureResidue(const TargetCascade& cascade, const std::vector<Biquad>& stages,
+                      MeasureScratch& scratch);
 
 // dB of a power ratio limited to +-|kFloorDb|; NaN stays NaN.
 double LimitedDb(double db);

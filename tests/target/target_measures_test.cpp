@@ -137,10 +137,10 @@ CmsisFixedCascade Gain(std::int32_t b0, int postShift) {
 // halves noise on the Q1.15 grid, so every odd sample loses half a step to truncation, which
 // sets the SNR; Q1.31 and float hold the same products exactly.
 TEST(Measures, WorkedFiguresOfPlainGains) {
-    TargetSamples scratch;
-    const Reference half = MakeReference({{0.5, 0, 0, 0, 0}});
+    MeasureScratch scratch;
+    const std::vector<Biquad> half = {{0.5, 0, 0, 0, 0}};
     const TargetCascade q15{Arithmetic::Q15Df1, {}, Gain(1 << 14, 0)};
-    const NoiseFigures m = MeasureNoise(q15, half, 1, scratch);
+    const NoiseFigures m = MeasureNoise(q15, &half, scratch);
     EXPECT_EQ(m.overflows, 0);
     EXPECT_NEAR(m.peakOutput, 0.25, 1E-3);
     // Signal power 0.25^2 / 3 against error power (2^-16)^2 / 2: 10 log10(2^33 / 48) = 82.5 dB,
@@ -148,67 +148,57 @@ TEST(Measures, WorkedFiguresOfPlainGains) {
     EXPECT_NEAR(m.snrDb, 82.5, 0.2);
     EXPECT_GE(m.worstSeed, kNoiseSeed);
     EXPECT_LT(m.worstSeed, kNoiseSeed + kNoiseDraws);
-    EXPECT_EQ(MeasureResidue(q15, half, 1, scratch), kFloorDb);  // silence in, silence out
-    const SignalFigures sine =
-        MeasureSignal(q15, SignalSamples({SignalShape::FadedSine, 0.1}), scratch);
+    EXPECT_EQ(MeasureResidue(q15, half, scratch), kFloorDb);  // silence in, silence out
+    const auto steps = [](SignalShape shape) { return SignalSteps({{shape, 0.1}}).front(); };
+    const SignalFigures sine = MeasureSignal(q15, steps(SignalShape::FadedSine), scratch);
     EXPECT_EQ(sine.overflows, 0);
     EXPECT_NEAR(sine.peakOutput, 0.5, 1E-4);
 
     for (SignalShape shape : {SignalShape::FadedSine, SignalShape::AbruptSine, SignalShape::Step}) {
-        const std::vector<double> samples = SignalSamples({shape, 0.1});
-        const SignalFigures s = MeasureSignal({Arithmetic::Q15Df1, {}, Gain(24576, 1)}, samples, scratch);
+        const SignalFigures s = MeasureSignal({Arithmetic::Q15Df1, {}, Gain(24576, 1)}, steps(shape), scratch);
         EXPECT_GT(s.overflows, 1000);
         // Saturated at -1, or at 1 - 2^-15 by the step, which never goes negative.
         EXPECT_EQ(s.peakOutput, shape == SignalShape::Step ? 32767.0 / 32768 : 1);
-        const SignalFigures w = MeasureSignal({Arithmetic::Q31Df1, {}, Gain(3 << 29, 1)}, samples, scratch);
+        const SignalFigures w = MeasureSignal({Arithmetic::Q31Df1, {}, Gain(3 << 29, 1)}, steps(shape), scratch);
         EXPECT_GT(w.overflows, 1000);
     }
-    // The noise of peak 0.5 gives 0.75: no wrap, exact. A reference of the stages at a gain of 1
-    // taken 1.5 times stands for the stages at 1.5.
-    const Reference unity = MakeReference({{1, 0, 0, 0, 0}});
-    const NoiseFigures w = MeasureNoise({Arithmetic::Q31Df1, {}, Gain(3 << 29, 1)}, unity, 1.5, scratch);
+    // The noise of peak 0.5 gives 0.75: no wrap, exact.
+    const std::vector<Biquad> loud = {{1.5, 0, 0, 0, 0}};
+    const NoiseFigures w = MeasureNoise({Arithmetic::Q31Df1, {}, Gain(3 << 29, 1)}, &loud, scratch);
     EXPECT_EQ(w.snrDb, -kFloorDb);
     EXPECT_EQ(w.overflows, 0);
 
-    const NoiseFigures f = MeasureNoise({Arithmetic::Float32Df1, {{0.5f, 0, 0, 0, 0}}, {}}, half, 1, scratch);
+    const NoiseFigures f = MeasureNoise({Arithmetic::Float32Df1, {{0.5f, 0, 0, 0, 0}}, {}}, &half, scratch);
     EXPECT_EQ(f.snrDb, -kFloorDb);
     EXPECT_EQ(f.overflows, 0);
 }
 
 // The noise's overflows are counted over every draw, and its SNR is that of the worst draw: a
 // gain of 2.2 wraps Q1.31 wherever a draw holds a sample beyond 1 / 2.2 (its peak is 0.5).
+// Without stages the overflows and the peak are the same, and there is no SNR.
 TEST(Measures, NoiseOverflowsAndTheWorstDraw) {
-    TargetSamples scratch;
-    const Reference unity = MakeReference({{1, 0, 0, 0, 0}});
+    MeasureScratch scratch;
+    const std::vector<Biquad> gain = {{2.2, 0, 0, 0, 0}};
     const TargetCascade q31{Arithmetic::Q31Df1, {}, Gain(static_cast<std::int32_t>(0.55 * 2147483648.0), 2)};
-    const NoiseFigures m = MeasureNoise(q31, unity, 2.2, scratch);
+    const NoiseFigures m = MeasureNoise(q31, &gain, scratch);
     EXPECT_GT(m.overflows, 0);
     EXPECT_LT(m.snrDb, 20);  // a wrap is an error of about 2
-    const NoiseFigures quiet = MeasureNoise({Arithmetic::Q31Df1, {}, Gain(1 << 30, 1)}, unity, 1, scratch);
+    const NoiseFigures alone = MeasureNoise(q31, nullptr, scratch);
+    EXPECT_EQ(alone.overflows, m.overflows);
+    EXPECT_EQ(alone.peakOutput, m.peakOutput);
+    EXPECT_TRUE(std::isnan(alone.snrDb));
+    const std::vector<Biquad> unity = {{1, 0, 0, 0, 0}};
+    const NoiseFigures quiet = MeasureNoise({Arithmetic::Q31Df1, {}, Gain(1 << 30, 1)}, &unity, scratch);
     EXPECT_EQ(quiet.overflows, 0);
-}
-
-// Each draw runs from rest: the figures of all draws are those of each draw run alone.
-TEST(Measures, EachNoiseDrawRunsFromRest) {
-    const std::vector<Biquad> resonant = {{0.02, 0.04, 0.02, -1.6, 0.7}};
-    const Reference whole = MakeReference(resonant);
-    for (int d = 0; d < kNoiseDraws; ++d) {
-        std::vector<double> draw = UniformNoise(kNoiseDrawSamples, kNoiseSeed + static_cast<std::uint64_t>(d));
-        const auto from = whole.noise.begin() + static_cast<long>(d) * kNoiseDrawSamples;
-        ASSERT_TRUE(std::equal(draw.begin(), draw.end(), from)) << d;
-        RunDouble(resonant, draw);
-        const auto out = whole.noiseOutput.begin() + static_cast<long>(d) * kNoiseDrawSamples;
-        ASSERT_TRUE(std::equal(draw.begin(), draw.end(), out)) << d;
-    }
 }
 
 // A DC offset after the input stops: y = 0.01 x + 0.99 y[n-1] truncated in Q1.15 stays at any
 // -k steps with 0.01 k < 1 (floor(-0.99 k) = -k), where the double run dies away.
 TEST(Measures, ResidueSeesAnOffsetThatTruncationKeeps) {
-    TargetSamples scratch;
-    const Reference reference = MakeReference({{0.01, 0, 0, -0.99, 0}});
+    MeasureScratch scratch;
+    const std::vector<Biquad> stages = {{0.01, 0, 0, -0.99, 0}};
     const CmsisFixedCascade fixed{{{328, 0, 0, 32440, 0}}, 0};
-    const double residue = MeasureResidue({Arithmetic::Q15Df1, {}, fixed}, reference, 1, scratch);
+    const double residue = MeasureResidue({Arithmetic::Q15Df1, {}, fixed}, stages, scratch);
     std::printf("residue %.2f dBFS\n", residue);
     EXPECT_GT(residue, -80);
     EXPECT_LT(residue, -40);  // at most 100 steps
