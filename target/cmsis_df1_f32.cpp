@@ -6,9 +6,8 @@
 // the fused steps are spelled out below.
 #include "target/cmsis_df1_f32.h"
 
-#include <cmath>
-
 #include "target/cascade_run.h"
+#include "target/fused_multiply_add.h"
 
 namespace sonteva::target {
 
@@ -38,10 +37,10 @@ void RunCmsisDf1F32From(const std::vector<CmsisF32Stage>& stages, FloatDf1State*
         // from the object code, and checked against it): b1 * x[n-1] rounded, then b0 * x[n]
         // and each later product fused into the running sum by one vfma.
         Run(stages, states, samples, n, [](const CmsisF32Stage& c, const FloatDf1State& s, float v) {
-            float acc = std::fma(c.b0, v, c.b1 * s.x1);
-            acc = std::fma(c.b2, s.x2, acc);
-            acc = std::fma(c.a1, s.y1, acc);
-            return std::fma(c.a2, s.y2, acc);
+            float acc = FusedMultiplyAdd(c.b0, v, c.b1 * s.x1);
+            acc = FusedMultiplyAdd(c.b2, s.x2, acc);
+            acc = FusedMultiplyAdd(c.a1, s.y1, acc);
+            return FusedMultiplyAdd(c.a2, s.y2, acc);
         });
     } else {
         // "y[n] = b0 * x[n] + b1 * x[n-1] + b2 * x[n-2] + a1 * y[n-1] + a2 * y[n-2]", summed

@@ -10,9 +10,8 @@
 // its own; where the library was built with contraction, the fused steps are spelled out below.
 #include "target/cmsis_df2t_f32.h"
 
-#include <cmath>
-
 #include "target/cascade_run.h"
+#include "target/fused_multiply_add.h"
 
 namespace sonteva::target {
 
@@ -39,9 +38,9 @@ void RunFused(const std::vector<CmsisF32Stage>& stages, FloatDf2TState* states, 
               std::size_t n) {
     RunCascadeFrom(stages.data(), states, stages.size(), samples, n,
                    [](std::size_t, const CmsisF32Stage& c, FloatDf2TState& s, float x) {
-        const float y = std::fma(c.b0, x, s.d1);
-        s.d1 = std::fma(c.a1, y, std::fma(c.b1, x, s.d2));
-        s.d2 = std::fma(c.b2, x, c.a2 * y);
+        const float y = FusedMultiplyAdd(c.b0, x, s.d1);
+        s.d1 = FusedMultiplyAdd(c.a1, y, FusedMultiplyAdd(c.b1, x, s.d2));
+        s.d2 = FusedMultiplyAdd(c.b2, x, c.a2 * y);
         return y;
     });
 }

@@ -19,6 +19,7 @@
 #include "target/cmsis_df1_q15.h"
 #include "target/cmsis_df1_q31.h"
 #include "target/cmsis_df2t_f32.h"
+#include "target/fused_multiply_add.h"
 
 namespace sonteva::target {
 namespace {
@@ -30,6 +31,26 @@ constexpr std::int32_t kQ31Most = 2147483647;
 
 CmsisFixedCascade OneStage(CmsisFixedStage stage, int postShift) {
     return CmsisFixedCascade{{stage}, postShift};
+}
+
+// A fused multiply-add rounds once. (1 + 2^-12)^2 = 1 + 2^-11 + 2^-24 lies halfway between two
+// floats; a tiny c decides the side, which rounding through double loses (to the even one).
+// Subnormal results round correctly too.
+TEST(FusedMultiplyAdd, RoundsOnceWhereRoundingTwiceTies) {
+    const float a = 1 + std::ldexp(1.0f, -12);
+    const float tiny = std::ldexp(1.0f, -80);
+    const float below = 1 + std::ldexp(1.0f, -11);
+    const float above = below + std::ldexp(1.0f, -23);
+    EXPECT_EQ(FusedMultiplyAdd(a, a, tiny), above);
+    EXPECT_EQ(FusedMultiplyAdd(a, a, -tiny), below);
+    EXPECT_EQ(FusedMultiplyAdd(a, a, 0), below);  // an exact tie goes to even
+    EXPECT_EQ(FusedMultiplyAdd(-a, a, -tiny), -above);
+    // 2^-140 (1 + 2^-12) is no float: a subnormal's last bit is 2^-149.
+    const float sub = std::ldexp(1.0f, -140);
+    EXPECT_EQ(FusedMultiplyAdd(sub, a, 0), sub);
+    EXPECT_EQ(FusedMultiplyAdd(sub, 1 + std::ldexp(1.0f, -9), std::ldexp(1.0f, -149)),
+              sub + 2 * std::ldexp(1.0f, -149));
+    EXPECT_EQ(FusedMultiplyAdd(2, 3, 4), 10);
 }
 
 // ---- hand-worked cases --------------------------------------------------------------------------

@@ -1,0 +1,33 @@
+// a * b + c with one rounding to float, as a fused multiply-add instruction (vfma.f32) computes
+// it, without the C library's fmaf: some libraries round twice there (through double).
+//
+// The product of two floats is exact in double, and TwoSum gives the double sum s and its
+// rounding error e with s + e = a * b + c exactly. Rounding that exact value first to odd in double
+// (of the two doubles around it, the one with an odd last bit) and then to nearest in float rounds
+// it correctly: double has more than two bits beyond float's precision (Boldo and Melquiond, "When
+// double rounding is odd", 2005), subnormal floats included.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace sonteva::target {
+
+// Needs each product and sum rounded on its own (-ffp-contract=off), as the files of the models
+// are compiled.
+inline float FusedMultiplyAdd(float a, float b, float c) {
+    const double p = static_cast<double>(a) * static_cast<double>(b);  // exact
+    const double z = c;
+    const double s = p + z;
+    const double back = s - p;
+    const double e = (p - (s - back)) + (z - back);  // s + e == p + z exactly
+    if (e == 0 || !std::isfinite(s)) return static_cast<float>(s);
+    if ((std::bit_cast<std::uint64_t>(s) & 1) != 0) return static_cast<float>(s);
+    const double toward = e > 0 ? std::numeric_limits<double>::infinity()
+                                : -std::numeric_limits<double>::infinity();
+    return static_cast<float>(std::nextafter(s, toward));
+}
+
+}  // namespace sonteva::target
