@@ -11,7 +11,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 namespace sonteva::target {
 
@@ -23,11 +22,12 @@ inline float FusedMultiplyAdd(float a, float b, float c) {
     const double s = p + z;
     const double back = s - p;
     const double e = (p - (s - back)) + (z - back);  // s + e == p + z exactly
-    if (e == 0 || !std::isfinite(s)) return static_cast<float>(s);
-    if ((std::bit_cast<std::uint64_t>(s) & 1) != 0) return static_cast<float>(s);
-    const double toward = e > 0 ? std::numeric_limits<double>::infinity()
-                                : -std::numeric_limits<double>::infinity();
-    return static_cast<float>(std::nextafter(s, toward));
+    std::uint64_t bits = std::bit_cast<std::uint64_t>(s);
+    if (e == 0 || (bits & 1) != 0 || !std::isfinite(s)) return static_cast<float>(s);
+    // The neighbour towards the exact value: one step of the magnitude up where e has the sign
+    // of s, down where it has the other (s is not 0, or e would be).
+    bits = (e > 0) == (s > 0) ? bits + 1 : bits - 1;
+    return static_cast<float>(std::bit_cast<double>(bits));
 }
 
 }  // namespace sonteva::target
