@@ -16,7 +16,7 @@ namespace sonteva::target {
 
 // Needs each product and sum rounded on its own (-ffp-contract=off), as the files of the models
 // are compiled.
-inline float FusedMultiplyAdd(float a, float b, float c) {
+inline float FusedMultiplyAddThroughDouble(float a, float b, float c) {
     const double p = static_cast<double>(a) * static_cast<double>(b);  // exact
     const double z = c;
     const double s = p + z;
@@ -28,6 +28,16 @@ inline float FusedMultiplyAdd(float a, float b, float c) {
     // of s, down where it has the other (s is not 0, or e would be).
     bits = (e > 0) == (s > 0) ? bits + 1 : bits - 1;
     return static_cast<float>(std::bit_cast<double>(bits));
+}
+
+// The GNU C library's fmaf rounds once too, with the processor's own instruction where there is
+// one, which is quicker: it is used there.
+inline float FusedMultiplyAdd(float a, float b, float c) {
+#if defined(__GLIBC__)
+    return std::fma(a, b, c);
+#else
+    return FusedMultiplyAddThroughDouble(a, b, c);
+#endif
 }
 
 }  // namespace sonteva::target

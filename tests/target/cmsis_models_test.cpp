@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -35,22 +36,47 @@ CmsisFixedCascade OneStage(CmsisFixedStage stage, int postShift) {
 
 // A fused multiply-add rounds once. (1 + 2^-12)^2 = 1 + 2^-11 + 2^-24 lies halfway between two
 // floats; a tiny c decides the side, which rounding through double loses (to the even one).
-// Subnormal results round correctly too.
+// Subnormal results round correctly too. Both the portable way and the one used here.
 TEST(FusedMultiplyAdd, RoundsOnceWhereRoundingTwiceTies) {
     const float a = 1 + std::ldexp(1.0f, -12);
     const float tiny = std::ldexp(1.0f, -80);
     const float below = 1 + std::ldexp(1.0f, -11);
     const float above = below + std::ldexp(1.0f, -23);
-    EXPECT_EQ(FusedMultiplyAdd(a, a, tiny), above);
-    EXPECT_EQ(FusedMultiplyAdd(a, a, -tiny), below);
-    EXPECT_EQ(FusedMultiplyAdd(a, a, 0), below);  // an exact tie goes to even
-    EXPECT_EQ(FusedMultiplyAdd(-a, a, -tiny), -above);
-    // 2^-140 (1 + 2^-12) is no float: a subnormal's last bit is 2^-149.
-    const float sub = std::ldexp(1.0f, -140);
-    EXPECT_EQ(FusedMultiplyAdd(sub, a, 0), sub);
-    EXPECT_EQ(FusedMultiplyAdd(sub, 1 + std::ldexp(1.0f, -9), std::ldexp(1.0f, -149)),
-              sub + 2 * std::ldexp(1.0f, -149));
-    EXPECT_EQ(FusedMultiplyAdd(2, 3, 4), 10);
+    const float sub = std::ldexp(1.0f, -140);  // a subnormal's last bit is 2^-149
+    const float last = std::ldexp(1.0f, -149);
+    for (const auto fma : {&FusedMultiplyAddThroughDouble, &FusedMultiplyAdd}) {
+        EXPECT_EQ(fma(a, a, tiny), above);
+        EXPECT_EQ(fma(a, a, -tiny), below);
+        EXPECT_EQ(fma(a, a, 0), below);  // an exact tie goes to even
+        EXPECT_EQ(fma(-a, a, -tiny), -above);
+        EXPECT_EQ(fma(sub, a, 0), sub);  // 2^-140 + 2^-152 rounds to 2^-140
+        // 2^-140 + 2^-150 + 2^-149 lies halfway between two subnormals: to the even one.
+        EXPECT_EQ(fma(sub, 1 + std::ldexp(1.0f, -10), last), sub + 2 * last);
+        EXPECT_EQ(fma(2, 3, 4), 10);
+    }
+}
+
+// The portable way equals the processor's fused multiply-add on random operands: products and
+// addends of every size, cancellations, subnormals (seeded, the seed printed).
+TEST(FusedMultiplyAdd, ThroughDoubleEqualsTheInstruction) {
+    constexpr std::uint32_t kSeed = 20261217;
+    std::printf("seed %u\n", kSeed);
+    std::mt19937 random(kSeed);
+    std::uniform_int_distribution<std::uint32_t> bits;
+    const auto any = [&] {
+        float v = std::bit_cast<float>(bits(random));
+        return std::isfinite(v) ? v : 1.0f;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const float a = any(), b = any();
+        // Half the addends near -a * b, where the sum cancels.
+        const float c = i % 2 == 0 ? any() : -a * b * (1 + std::ldexp(static_cast<float>(i % 7), -20));
+        const float want = std::fma(a, b, c);
+        const float got = FusedMultiplyAddThroughDouble(a, b, c);
+        if (std::isnan(want)) continue;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want))
+            << a << " * " << b << " + " << c;
+    }
 }
 
 // ---- hand-worked cases --------------------------------------------------------------------------
