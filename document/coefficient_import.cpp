@@ -275,6 +275,7 @@ struct ValueType {
     std::string name = "double";
     Precision precision = Precision::Double;
     int fixedBits = 0;  // 31 or 15 for the fixed-point types
+    bool c = false;     // C's integer constants: a leading 0 makes them octal
 };
 
 const ValueType kDouble{};
@@ -296,20 +297,10 @@ public:
     }
     bool AtEnd() const { return Peek().kind == Kind::End; }
     std::size_t Position() const { return i_; }
-    void SetType(ValueType type) { type_ = std::move(type); }
-    const ValueType& Type() const { return type_; }
     const std::string& Source() const { return source_; }
 
     [[noreturn]] void FailAt(const Token& at, const std::string& what) const {
         Fail(source_ + ": " + Line(at.line) + ": " + what);
-    }
-
-    // Whether a value starts here: a number, a sign, a parenthesis, or a name of NaN or
-    // infinity (which Value() then refuses by name).
-    bool AtValue() const {
-        const Token& t = Peek();
-        return t.kind == Kind::Number || t.Is("-") || t.Is("+") || t.Is("(") ||
-               (t.kind == Kind::Word && NonFinite(t.text) != nullptr);
     }
 
     // One value: signs, then a number or a parenthesised sum of values, as C and MATLAB
@@ -391,11 +382,19 @@ private:
         const std::string what = Quoted(t.text);
         if (type_.fixedBits > 0 && shape.fraction)
             FailAt(t, what + " is not an integer, as a " + type_.name + " value must be");
-        if (shape.hex) {
+        const bool octal = type_.c && !shape.hex && !shape.fraction && shape.digits.size() > 1 &&
+                           shape.digits.front() == '0';
+        if (shape.hex || octal) {
+            const unsigned base = shape.hex ? 16 : 8;
             std::uint64_t v = 0;
-            for (char c : shape.digits.substr(2)) {
+            for (char c : shape.digits.substr(shape.hex ? 2 : 1)) {
+                const unsigned digit =
+                    IsDigit(c) ? static_cast<unsigned>(c - '0') : static_cast<unsigned>(Lower(c) - 'a' + 10);
+                if (digit >= base)
+                    FailAt(t, what + " is not an octal number, which C makes of an integer with a "
+                                     "leading 0");
                 if (v >> 60 != 0) FailAt(t, what + " is beyond 64 bits");
-                v = v * 16 + static_cast<std::uint64_t>(IsDigit(c) ? c - '0' : Lower(c) - 'a' + 10);
+                v = v * base + digit;
             }
             if (type_.fixedBits > 0) {
                 // As C stores a constant of the unsigned range in the signed type of its
@@ -855,6 +854,7 @@ ImportedCoefficients ReadCmsis(std::string_view text, const std::string& typeNam
     const bool q15 = typeName == "q15_t";
     ValueType type;
     type.name = typeName;
+    type.c = true;
     if (typeName == "float32_t")
         type.precision = Precision::Float;
     else
@@ -950,6 +950,7 @@ ImportedCoefficients ReadCRows(std::string_view text) {
     }
     // A float array holds each literal rounded to float, as the compiler stores it.
     ValueType type;
+    type.c = true;
     if (HasWord(d, "float")) {
         type.name = "float";
         type.precision = Precision::Float;
@@ -1625,21 +1626,26 @@ std::string WithoutCComments(std::string_view text) {
     return out;
 }
 
-// The CMSIS-DSP type of the first array declared with it and an initialiser.
+// The CMSIS-DSP type of the first array declared with it and an initialiser: "q31_t name[...]
+// = {" with the '[' and the '{' before the next ';'.
 std::optional<std::string> CmsisType(const std::string& code) {
     for (std::string_view type : kCmsisTypes) {
+        // The next ';', '[' and '{' from an occurrence on, found again only when passed.
+        std::size_t semicolon = 0, bracket = 0, brace = 0;
+        bool first = true;
+        const auto next = [&](std::size_t& cached, char c, std::size_t at) {
+            if (first || (cached != std::string::npos && cached < at)) cached = code.find(c, at);
+            return cached == std::string::npos ? code.size() : cached;
+        };
         std::size_t at = 0;
         while ((at = code.find(type, at)) != std::string::npos) {
-            const bool alone =
-                (at == 0 || !IsIdentChar(code[at - 1])) &&
-                (at + type.size() >= code.size() || !IsIdentChar(code[at + type.size()]));
-            // A declaration of an array with an initialiser: "q31_t name[...] = {".
-            const std::size_t semicolon = code.find(';', at);
-            const std::string_view decl = std::string_view(code).substr(
-                at, semicolon == std::string::npos ? std::string::npos : semicolon - at);
-            if (alone && decl.find('[') != std::string_view::npos &&
-                decl.find('{') != std::string_view::npos)
-                return std::string(type);
+            const bool alone = (at == 0 || !IsIdentChar(code[at - 1])) &&
+                               (at + type.size() >= code.size() ||
+                                !IsIdentChar(code[at + type.size()]));
+            const std::size_t end = next(semicolon, ';', at);
+            const bool declared = next(bracket, '[', at) < end && next(brace, '{', at) < end;
+            first = false;
+            if (alone && declared) return std::string(type);
             at += type.size();
         }
     }
@@ -1682,14 +1688,21 @@ ImportedCoefficients Read(std::string_view text, const ImportOptions& options) {
     } else if (plain.find('{') != std::string::npos) {
         out = ReadCRows(text);
     } else if (plain.find('[') != std::string::npos) {
-        // Semicolons inside the brackets: MATLAB's rows.
-        bool semicolons = false;
+        // MATLAB: semicolons inside the brackets (its rows), or after them (its statements,
+        // "SOS = [1 2 1 1 -1.5 0.75];").
+        bool matlab = false;
         int depth = 0;
-        for (char c : plain) {
+        for (std::size_t i = 0; i < plain.size() && !matlab; ++i) {
+            const char c = plain[i];
             depth += c == '[' ? 1 : c == ']' ? -1 : 0;
-            semicolons = semicolons || (depth > 0 && c == ';');
+            if (depth > 0 && c == ';') matlab = true;
+            if (depth == 0 && c == ']') {
+                std::size_t k = i + 1;
+                while (k < plain.size() && (plain[k] == ' ' || plain[k] == '\t')) ++k;
+                matlab = k < plain.size() && plain[k] == ';';
+            }
         }
-        out = semicolons ? ReadMat2str(text) : ReadScipy(text);
+        out = matlab ? ReadMat2str(text) : ReadScipy(text);
     } else {
         out = ReadNumberLines(text);
     }

@@ -224,6 +224,9 @@ std::vector<ReaderCase> ReaderTable() {
               "q31_t coeffs[10] = {0x08000000, 0x10000000, 0x08000000, 0x40000000, 0xE0000000,\n"
               "                    " + kQ31Stage2 + "};\npostShift = 1;\n",
               {{0.125, 0.25, 0.125, 1, -1, 0.5}, kS2}),
+        // C's octal: a leading 0.
+        Reads("CmsisQ31Octal", "q31_t c[5] = {010000000000, 0, 0, 0, 0};\n",
+              {{0.5, 0, 0, 1, -0.0, -0.0}}, ImportOptions{0}),
         // Our own headers by the names of every release: the old SONTEVA_POST_SHIFT and
         // sonteva_sos, the new ones of each format.
         Reads("OwnQ31OldNames",
@@ -270,6 +273,8 @@ std::vector<ReaderCase> ReaderTable() {
               "SOS =\n\n   1   2   1   1  -1.2   0.5\n\nG = 0.1000\n", {kS1}),
         // mat2str(SOS) and mat2str(G) pasted as assignments; L values of G.
         Reads("Mat2str", "SOS = [1 2 1 1 -1.2 0.5;1 -2 1 1 -1.5 0.75];\nG = [0.1;1];\n", {kS1, kS2}),
+        // One row and a scalar G: mat2str writes them without semicolons inside brackets.
+        Reads("Mat2strOneRow", "SOS = [1 2 1 1 -1.2 0.5];\nG = 0.1;\n", {kS1}),
         // A biquad list of an audio DSP tool: a1 and a2 are the terms it adds to the output.
         Reads("BiquadBlocks",
               "biquad1,\nb0=0.1,\nb1=0.2,\nb2=0.1,\na1=1.2,\na2=-0.5,\n"

@@ -31,9 +31,9 @@ public:
     explicit FullDisk(const QString& folder) : folder_(QFile::encodeName(folder).toStdString()) {
         // A namespace of this thread's own, so that the mount is seen by nobody else and goes
         // with the test; made once.
-        static const bool ownNamespace = ::unshare(CLONE_NEWNS) == 0 &&
-                                         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE,
-                                                 nullptr) == 0;
+        static const bool ownNamespace =
+            ::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
         mounted_ = ownNamespace &&
                    ::mount("sonteva-test", folder_.c_str(), "tmpfs", 0, "size=256k,mode=0777") == 0;
     }
