@@ -239,7 +239,6 @@ public:
     struct Prepared {
         Scaled scaled;
         std::vector<target::Biquad> biquads;
-        std::vector<target::FullScaleSignal> signals;  // the same for every headroom
     };
 
     struct Measured {
@@ -248,7 +247,7 @@ public:
         std::optional<target::NoiseFigures> noise;
         std::optional<std::int64_t> noiseOverflows;
         std::optional<double> residueDbfs;
-        std::vector<std::optional<target::SignalFigures>> signals;  // of Prepared::signals
+        std::vector<std::optional<target::SignalFigures>> signals;  // of unscaled_.signals
     };
 
     Prepared& Stages(Headroom h) {
@@ -257,12 +256,11 @@ public:
             slot = std::make_unique<Prepared>();
             slot->scaled = ScaleStages(s_, h, true, &unscaled_);
             slot->biquads = Biquads(slot->scaled.stages);
-            if (slot->scaled.measurable) {
-                // Numerator scaling keeps where the passband peaks: the unscaled stages' signals.
+            // Numerator scaling keeps where the passband peaks: the signals of the unscaled
+            // stages serve every headroom.
+            if (slot->scaled.measurable)
                 unscaled_.MakeSignals(h == Headroom::None ? slot->biquads
                                                           : Stages(Headroom::None).biquads);
-                slot->signals = unscaled_.signals;
-            }
         }
         return *slot;
     }
@@ -296,11 +294,10 @@ public:
         return *x.noiseOverflows;
     }
 
-    // The figures of signal i of Prepared::signals, measured once.
+    // The figures of signal i of unscaled_.signals, measured once.
     const target::SignalFigures& Signal(ExportFormat f, Headroom h, std::size_t i) {
         Measured& x = Of(f, h);
-        const std::vector<target::FullScaleSignal>& signals = Stages(h).signals;
-        x.signals.resize(signals.size());
+        x.signals.resize(unscaled_.signals.size());
         if (!x.signals[i])
             x.signals[i] = target::MeasureSignal(x.cascade, unscaled_.signalSteps[i], scratch_);
         return *x.signals[i];
@@ -331,7 +328,8 @@ public:
     // `snrNext`: the noise's SNR will be asked for next, so its run measures it at once.
     bool Overflows(ExportFormat f, Headroom h, bool snrNext = false) {
         if (IsFloat(TargetOf(f))) return false;
-        for (std::size_t i = 0; i < Stages(h).signals.size(); ++i)
+        Stages(h);
+        for (std::size_t i = 0; i < unscaled_.signals.size(); ++i)
             if (Signal(f, h, i).overflows > 0) return true;
         return (snrNext ? Noise(f, h).overflows : NoiseOverflows(f, h)) > 0;
     }
@@ -450,8 +448,8 @@ TargetCheck Checker::Check(ExportFormat f, Headroom h) {
     check.noiseSeed = noise.worstSeed;
     check.overflows = noise.overflows;
     check.peakOutput = noise.peakOutput;
-    for (std::size_t i = 0; i < p.signals.size(); ++i) {
-        const target::FullScaleSignal& signal = p.signals[i];
+    for (std::size_t i = 0; i < unscaled_.signals.size(); ++i) {
+        const target::FullScaleSignal& signal = unscaled_.signals[i];
         const target::SignalFigures& figures = Signal(f, h, i);
         const double gain2 = target::SquaredCascadeAmplitude(p.biquads, target::PhiOf(signal.nu));
         check.signalChecks.push_back({SignalName(signal, s_.Fs), signal.nu * s_.Fs,
@@ -482,7 +480,7 @@ TargetCheck Checker::Check(ExportFormat f, Headroom h) {
     const bool dcIsPeak = std::find(peaks.begin(), peaks.end(), 0.0) != peaks.end();
     for (std::size_t i = 0; i < check.signalChecks.size(); ++i) {
         const TargetSignalCheck& c = check.signalChecks[i];
-        const target::FullScaleSignal& signal = p.signals[i];
+        const target::FullScaleSignal& signal = unscaled_.signals[i];
         // Where the signal meets a peak of the passband, its gain there; the step stands for
         // the sine at 0 Hz.
         std::string what = c.name;
@@ -511,7 +509,7 @@ TargetCheck Checker::Check(ExportFormat f, Headroom h) {
         if (noise.overflows > 0)
             where.push_back("the noise (" + std::to_string(noise.overflows) + " " + word + ")");
         for (std::size_t i = 0; i < check.signalChecks.size(); ++i) {
-            const target::FullScaleSignal& signal = p.signals[i];
+            const target::FullScaleSignal& signal = unscaled_.signals[i];
             const std::int64_t n = check.signalChecks[i].overflows;
             if (signal.shape == target::SignalShape::Step) {
                 if (n > 0) where.push_back("the full-scale step (" + std::to_string(n) + " " + word + ")");
