@@ -236,7 +236,8 @@ std::string BoxText(FuzzedDataProvider& in) {
     }
 }
 
-constexpr int kMaxEditsPerInput = 24;
+// Long enough for a working session: the fuzzer gets inputs of some thousand bytes.
+constexpr int kMaxEditsPerInput = 500;
 
 }  // namespace
 }  // namespace sonteva

@@ -25,7 +25,26 @@ done
 scripts/ensure_deps.sh
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target "${targets[@]/%/_fuzz}" -j 2 >/dev/null
+# The designer writes this program's own exports and documents as seeds for the readers.
+cmake --build --preset fuzz --target "${targets[@]/%/_fuzz}" sonteva-design -j 2 >/dev/null
+designer=build/fuzz/app/sonteva-design
+
+# Seeds written by this program: every export of a hand-edited design (headers and all), a
+# design document, and each of them with a value replaced by JSON null. $1: the corpus, $2: the
+# bytes before each text (the import fuzzer's option byte).
+own_seeds() {
+  local corpus=$1 prefix=$2 format
+  local design=(--prototype butterworth --order 5 --type highpass --fc 1000 --fs 44100)
+  for format in scipy c-double c-float cmsis-f32 cmsis-f32-df2t cmsis-q31 cmsis-q31x64 cmsis-q15 \
+                csv json design; do
+    { printf '%b' "$prefix"; "$designer" "${design[@]}" --format "$format"; } \
+      >"$corpus/own-$format"
+  done
+  for format in json design; do
+    sed -e '0,/"fc_hz": [^,]*/s//"fc_hz": null/' "$corpus/own-$format" >"$corpus/own-$format-null-fc"
+    sed -e '0,/"b": \[/s//"b": [null, /' "$corpus/own-$format" >"$corpus/own-$format-null-cell"
+  done
+}
 
 artifacts=build/fuzz-artifacts
 mkdir -p "$artifacts"
@@ -34,6 +53,7 @@ summary=()
 for target in "${targets[@]}"; do
   seeds=()
   max_len=1024
+  len_control=20
   case "$target" in
     number_text)
       # A few texts of the kinds the boxes see, so the fuzzer starts from the number grammar.
@@ -64,6 +84,11 @@ for target in "${targets[@]}"; do
              '\xffstatic const double sonteva_sos[1][6] = {\n    {0.1, 0.2, 0.1, 1.0, -1.2, 0.5},\n};'
              '\xff1.0e-01 2.0e-01 1.0e-01 1.0e+00 -1.2e+00 5.0e-01\n')
       max_len=8192 ;;
+    design_path)
+      # Long sessions from the start: inputs of up to 4096 bytes at once (some hundreds of
+      # edits), and one seed of as many.
+      max_len=4096
+      len_control=0 ;;
     plot_surface) export QT_QPA_PLATFORM=offscreen ;;
   esac
   corpus=build/fuzz-corpus/$target
@@ -73,11 +98,23 @@ for target in "${targets[@]}"; do
     printf '%b' "$t" > "$corpus/seed-$seed"
     seed=$((seed + 1))
   done
+  case "$target" in
+    coefficient_import) own_seeds "$corpus" '\xff' ;;
+    design_document) own_seeds "$corpus" '' ;;
+    design_path)
+      RANDOM=30
+      long=""
+      for ((i = 0; i < 4096; i++)); do
+        printf -v byte '\\x%02x' $((RANDOM % 256))
+        long+=$byte
+      done
+      printf '%b' "$long" >"$corpus/seed-long-session" ;;
+  esac
   log=$artifacts/$target.log
   echo "== $target, $seconds s"
   status=0
   build/fuzz/fuzz/"${target}_fuzz" -max_total_time="$seconds" -timeout=10 -max_len="$max_len" \
-    -len_control=20 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$corpus" \
+    -len_control="$len_control" -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$corpus" \
     >"$log" 2>&1 || status=$?
   if ((status != 0)); then
     tail -n 60 "$log"
