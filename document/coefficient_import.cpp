@@ -388,11 +388,12 @@ private:
             const unsigned base = shape.hex ? 16 : 8;
             std::uint64_t v = 0;
             for (char c : shape.digits.substr(shape.hex ? 2 : 1)) {
-                const unsigned digit =
-                    IsDigit(c) ? static_cast<unsigned>(c - '0') : static_cast<unsigned>(Lower(c) - 'a' + 10);
+                const unsigned digit = IsDigit(c) ? static_cast<unsigned>(c - '0')
+                                                  : static_cast<unsigned>(Lower(c) - 'a' + 10);
                 if (digit >= base)
-                    FailAt(t, what + " is not an octal number, which C makes of an integer with a "
-                                     "leading 0");
+                    FailAt(t, what +
+                                  " is not an octal number, which C makes of an integer with a "
+                                  "leading 0");
                 if (v >> 60 != 0) FailAt(t, what + " is beyond 64 bits");
                 v = v * base + digit;
             }
@@ -443,29 +444,38 @@ std::array<double, 6> SubtractedStage(double b0, double b1, double b2, double a0
     return st;
 }
 
-// Rows [b0 b1 b2 a0 a1 a2] of the scipy / MATLAB / C layout.
+// Rows [b0 b1 b2 a0 a1 a2] of the scipy / MATLAB / C layout; `lines`, where known, the line
+// each row starts on.
 std::vector<std::array<double, 6>> SosRows(const std::vector<std::vector<double>>& rows,
-                                           std::string_view source) {
+                                           std::string_view source,
+                                           const std::vector<int>& lines = {}) {
     std::vector<std::array<double, 6>> stages;
-    int k = 0;
-    for (const std::vector<double>& r : rows) {
-        ++k;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::vector<double>& r = rows[k];
+        const std::string at =
+            std::string(source) + ": " + (k < lines.size() ? Line(lines[k]) + ": " : "");
         if (r.size() != 6)
-            Fail(std::string(source) + ": row " + std::to_string(k) + " holds " +
-                 std::to_string(r.size()) + " values, not 6 (b0, b1, b2, a0, a1, a2)");
-        stages.push_back(SubtractedStage(r[0], r[1], r[2], r[3], r[4], r[5], k));
+            Fail(at + "row " + std::to_string(k + 1) + " holds " + Values(r.size()) +
+                 ", not 6 (b0, b1, b2, a0, a1, a2)");
+        try {
+            stages.push_back(
+                SubtractedStage(r[0], r[1], r[2], r[3], r[4], r[5], static_cast<int>(k) + 1));
+        } catch (const ImportError& e) {
+            Fail(at + e.message);
+        }
     }
     return stages;
 }
 
 // Stages of a reader that found more than a design holds: only their count is kept, for
 // the message.
-void KeepRowsOrCount(ImportedCoefficients& out, const std::vector<std::vector<double>>& rows) {
+void KeepRowsOrCount(ImportedCoefficients& out, const std::vector<std::vector<double>>& rows,
+                     const std::vector<int>& lines) {
     if (rows.size() > kMaxStages) {
         out.stages.resize(rows.size());
         return;
     }
-    out.stages = SosRows(rows, out.source);
+    out.stages = SosRows(rows, out.source, lines);
 }
 
 // --- C -------------------------------------------------------------------------------------
@@ -656,6 +666,7 @@ std::vector<Declaration> Declarations(const std::vector<Token>& t) {
 struct Initialiser {
     std::vector<double> values;             // all of them, in order
     std::vector<std::vector<double>> rows;  // the braced groups, when there are any
+    std::vector<int> rowLines;              // the line of each group's '{'
     bool grouped = false;
 };
 
@@ -679,6 +690,7 @@ Initialiser ReadInitialiser(ValueReader& r, const Declaration& d) {
                 if (ungrouped) r.FailAt(t, "'{' after values outside braces; each row is braced");
                 init.grouped = true;
                 init.rows.emplace_back();
+                init.rowLines.push_back(t.line);
             }
             opened.push_back(&r.Next());
             continue;
@@ -975,7 +987,7 @@ ImportedCoefficients ReadCRows(std::string_view text) {
     } else if (sizes.size() == 1) {
         disagrees(0, init.values.size(), "values");
     }
-    KeepRowsOrCount(out, rows);
+    KeepRowsOrCount(out, rows, init.grouped ? init.rowLines : std::vector<int>{d.line});
     return out;
 }
 
@@ -1043,11 +1055,12 @@ struct Matrix {
     std::string name;  // empty when the text gives none
     int line = 0;
     std::vector<std::vector<double>> rows;
+    std::vector<int> rowLines;
 };
 
 // The SOS rows and the scale values G (1, L or L+1 values) into stages.
-void MatlabStages(ImportedCoefficients& out, const std::vector<std::vector<double>>& sos,
-                  const std::vector<double>& g) {
+void MatlabStages(ImportedCoefficients& out, const Matrix& matrix, const std::vector<double>& g) {
+    const std::vector<std::vector<double>>& sos = matrix.rows;
     if (sos.size() > kMaxStages) {
         out.stages.resize(sos.size());
         return;
@@ -1063,7 +1076,7 @@ void MatlabStages(ImportedCoefficients& out, const std::vector<std::vector<doubl
         if (g.size() == L + 1 && L > 0)
             for (std::size_t i = 0; i < 3 && i < rows[L - 1].size(); ++i) rows[L - 1][i] *= g[L];
     }
-    out.stages = SosRows(rows, out.source);
+    out.stages = SosRows(rows, out.source, matrix.rowLines);
 }
 
 // Of the matrices of a text, the first of 6 columns is SOS and the one other, a vector, is G.
@@ -1157,7 +1170,7 @@ ImportedCoefficients ReadMatlabDisplay(std::string_view text) {
     };
     const auto startMatrix = [&](std::string_view name, int line) {
         endMatrix();
-        matrices.push_back({std::string(name), line, {}});
+        matrices.push_back({std::string(name), line, {}, {}});
         factor = 1;
         columnsFrom = columnsTo = 0;
         blockRows = firstBlockRows = widthSoFar = 0;
@@ -1179,6 +1192,7 @@ ImportedCoefficients ReadMatlabDisplay(std::string_view text) {
             std::vector<double> row;
             while (!r.AtEnd()) row.push_back(r.Value());
             matrices.back().rows.push_back(std::move(row));
+            matrices.back().rowLines.push_back(first.line);
             endMatrix();
             oneLine = true;
             continue;
@@ -1245,6 +1259,7 @@ ImportedCoefficients ReadMatlabDisplay(std::string_view text) {
                                     std::to_string(columnsTo));
             if (columnsFrom == 1) {
                 m.rows.push_back(std::move(row));
+                m.rowLines.push_back(first.line);
             } else {
                 if (blockRows >= m.rows.size())
                     r.FailAt(first, "more rows under columns " + std::to_string(columnsFrom) +
@@ -1259,6 +1274,7 @@ ImportedCoefficients ReadMatlabDisplay(std::string_view text) {
                                     std::to_string(m.rows.front().size()) +
                                     (row.size() < m.rows.front().size() ? " (cut short?)" : ""));
             m.rows.push_back(std::move(row));
+            m.rowLines.push_back(first.line);
         }
     }
     endMatrix();
@@ -1271,7 +1287,7 @@ ImportedCoefficients ReadMatlabDisplay(std::string_view text) {
              ": every section's b0 is 1, as MATLAB writes the sections when it keeps "
              "their gains in G, but the text shows no G (cut short?); add the G display, "
              "or 'G = 1' where the gains are 1");
-    MatlabStages(out, sos->rows, Flattened(g));
+    MatlabStages(out, *sos, Flattened(g));
     return out;
 }
 
@@ -1301,9 +1317,11 @@ ImportedCoefficients ReadMat2str(std::string_view text) {
         }
         if (!r.Peek().Is("[")) {
             m.rows.push_back({r.Value()});
+            m.rowLines.push_back(m.line);
         } else {
             const Token& open = r.Next();
             std::vector<double> row;
+            int rowLine = open.line;
             bool expectValue = true;
             while (!r.Peek().Is("]")) {
                 const Token& x = r.Peek();
@@ -1317,6 +1335,7 @@ ImportedCoefficients ReadMat2str(std::string_view text) {
                                             std::to_string(row.size()) + " values, row 1 " +
                                             std::to_string(m.rows.front().size()));
                         m.rows.push_back(std::move(row));
+                        m.rowLines.push_back(rowLine);
                         row.clear();
                     }
                     expectValue = true;
@@ -1328,6 +1347,7 @@ ImportedCoefficients ReadMat2str(std::string_view text) {
                     expectValue = true;
                     continue;
                 }
+                if (row.empty()) rowLine = x.line;
                 row.push_back(r.Value());
                 expectValue = false;
             }
@@ -1338,6 +1358,7 @@ ImportedCoefficients ReadMat2str(std::string_view text) {
                                         std::to_string(row.size()) + " values, row 1 " +
                                         std::to_string(m.rows.front().size()));
                 m.rows.push_back(std::move(row));
+                m.rowLines.push_back(rowLine);
             }
             if (m.rows.empty()) r.FailAt(open, "an empty matrix");
         }
@@ -1348,7 +1369,7 @@ ImportedCoefficients ReadMat2str(std::string_view text) {
             r.FailAt(after, Quoted(after.text) + " after the matrix");
     }
     const auto [sos, g] = SosAndG(matrices, out.source);
-    MatlabStages(out, sos->rows, Flattened(g));
+    MatlabStages(out, *sos, Flattened(g));
     return out;
 }
 
@@ -1383,6 +1404,7 @@ ImportedCoefficients ReadScipy(std::string_view text) {
     // The array: rows of values, or one row.
     const Token& open = r.Next();
     std::vector<std::vector<double>> rows;
+    std::vector<int> rowLines;  // the line of each row's '['
     std::vector<double> flat;
     bool nested = false;
     bool expectValue = true;
@@ -1418,6 +1440,7 @@ ImportedCoefficients ReadScipy(std::string_view text) {
             }
             r.Next();
             rows.push_back(std::move(row));
+            rowLines.push_back(t.line);
             expectValue = false;
             continue;
         }
@@ -1447,7 +1470,10 @@ ImportedCoefficients ReadScipy(std::string_view text) {
     }
     if (!parentheses.empty())
         r.FailAt(*parentheses.back(), "the '(' opened here is not closed (cut short?)");
-    if (!nested) rows = {flat};
+    if (!nested) {
+        rows = {flat};
+        rowLines = {open.line};
+    }
     if (!nested && flat.empty()) rows.clear();
     if (out.elementType == "float32") {
         for (auto& row : rows)
@@ -1457,7 +1483,7 @@ ImportedCoefficients ReadScipy(std::string_view text) {
                 v = static_cast<float>(v);
             }
     }
-    KeepRowsOrCount(out, rows);
+    KeepRowsOrCount(out, rows, rowLines);
     return out;
 }
 
@@ -1471,6 +1497,7 @@ ImportedCoefficients ReadNumberLines(std::string_view text) {
     std::vector<std::vector<double>> rows;
     bool stageColumn = false;
     bool header = false;
+    std::vector<int> rowLines;
     std::string delimiter;  // ",", ";" or "" for blanks, as the first row has it
     std::size_t width = 0;
     for (const std::vector<Token>& line : TokenLines(Tokenise(text, Style::Script, out.source))) {
@@ -1540,8 +1567,9 @@ ImportedCoefficients ReadNumberLines(std::string_view text) {
             row.erase(row.begin());
         }
         rows.push_back(std::move(row));
+        rowLines.push_back(first.line);
     }
-    KeepRowsOrCount(out, rows);
+    KeepRowsOrCount(out, rows, rowLines);
     return out;
 }
 
@@ -1639,9 +1667,9 @@ std::optional<std::string> CmsisType(const std::string& code) {
         };
         std::size_t at = 0;
         while ((at = code.find(type, at)) != std::string::npos) {
-            const bool alone = (at == 0 || !IsIdentChar(code[at - 1])) &&
-                               (at + type.size() >= code.size() ||
-                                !IsIdentChar(code[at + type.size()]));
+            const bool alone =
+                (at == 0 || !IsIdentChar(code[at - 1])) &&
+                (at + type.size() >= code.size() || !IsIdentChar(code[at + type.size()]));
             const std::size_t end = next(semicolon, ';', at);
             const bool declared = next(bracket, '[', at) < end && next(brace, '{', at) < end;
             first = false;
