@@ -384,16 +384,21 @@ std::vector<Fix> Checker::Candidates(ExportFormat f, Headroom h, Criterion c) {
 // it never trades one WARNING for another.
 std::string Checker::WhatHelps(ExportFormat f, Headroom h, Criterion c) {
     std::string helps;
+    bool headroomNamed = false;
     for (const Fix& fix : Candidates(f, h, c)) {
+        // Of the headrooms only the gentlest that passes, peak before l1: l1 takes more gain,
+        // and it is not measured where peak will do.
+        const bool headroom = fix.format == f && fix.headroom != h;
+        if (headroom && headroomNamed) continue;
         // The cheap verdicts first: the worst-case gain needs no run, the overflows no double
         // run; the criterion last.
-        if (c != Criterion::WorstCase && Fails(fix.format, fix.headroom, Criterion::WorstCase))
-            continue;
+        if (Fails(fix.format, fix.headroom, Criterion::WorstCase)) continue;
         if (Overflows(fix.format, fix.headroom, c == Criterion::Snr) ||
             Fails(fix.format, fix.headroom, c))
             continue;
         if (!helps.empty()) helps += ", ";
         helps += fix.label;
+        headroomNamed = headroomNamed || headroom;
     }
     if (helps.empty()) return "none of the formats and headrooms offered here passes this";
     return "passes with " + helps;

@@ -65,7 +65,8 @@ TEST(TargetCheckCli, Q31WrapsOnThePeaksAndHeadroomPeakCuresEverySignal) {
     const std::string warnings = Warnings(plain);
     EXPECT_NE(warnings.find("WARNING: overflows on the full-scale sine at "), std::string::npos)
         << warnings;
-    EXPECT_NE(warnings.find("passes with --headroom peak, --headroom l1"), std::string::npos)
+    EXPECT_NE(warnings.find("passes with --headroom peak"), std::string::npos) << warnings;
+    EXPECT_EQ(warnings.find("--headroom l1"), std::string::npos)  // peak will do
         << warnings;
 
     const nlohmann::json scaled = Check(With(kPeaking, {"--format", "cmsis-q31", "--headroom", "peak"}));
