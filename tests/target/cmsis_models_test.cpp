@@ -57,8 +57,12 @@ TEST(FusedMultiplyAdd, RoundsOnceWhereRoundingTwiceTies) {
 }
 
 // The portable way equals the processor's fused multiply-add on random operands: products and
-// addends of every size, cancellations, subnormals (seeded, the seed printed).
+// addends of every size, cancellations, subnormals (seeded, the seed printed). The GNU C
+// library's fmaf stands for the instruction.
 TEST(FusedMultiplyAdd, ThroughDoubleEqualsTheInstruction) {
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "this C library's fmaf does not round once (MinGW's rounds through double)";
+#endif
     constexpr std::uint32_t kSeed = 20261217;
     std::printf("seed %u\n", kSeed);
     std::mt19937 random(kSeed);
