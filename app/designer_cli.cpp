@@ -375,9 +375,7 @@ OutputPlan Plan(const Options& o, const Given& given) {
     if (contract != "off" && contract != "on")
         throw UsageError{"--fp-contract: " + Quoted(o.fpContract) + " is not one of off, on"};
     plan.contract = contract == "on" ? FpContract::On : FpContract::Off;
-    const bool floatFormat =
-        plan.format && (*plan.format == ExportFormat::CFloat || *plan.format == ExportFormat::CmsisF32 ||
-                        *plan.format == ExportFormat::CmsisF32Df2T);
+    const bool floatFormat = plan.format && IsFloatFormat(*plan.format);
     if (given.fpContract && !(floatFormat || (rounded && !given.format)))
         throw UsageError{"--fp-contract goes with the float formats (c-float, cmsis-f32, "
                          "cmsis-f32-df2t), or with --check, --impulse or --step of every format"};

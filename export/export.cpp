@@ -39,6 +39,11 @@ bool IsRoundedFormat(ExportFormat format) {
     }
 }
 
+bool IsFloatFormat(ExportFormat format) {
+    return format == ExportFormat::CFloat || format == ExportFormat::CmsisF32 ||
+           format == ExportFormat::CmsisF32Df2T;
+}
+
 std::string ExportText(ExportFormat format, const DesignState& s, const DesignMarks& marks,
                        const ExportOptions& options) {
     switch (format) {

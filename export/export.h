@@ -58,6 +58,10 @@ std::string ExportFormatNames(std::string_view separator);
 // quantisation report and the target check, and --headroom applies to it.
 bool IsRoundedFormat(ExportFormat format);
 
+// Whether the format holds float32 values for float arithmetic (c-float, cmsis-f32,
+// cmsis-f32-df2t): --fp-contract applies to it, and it cannot overflow.
+bool IsFloatFormat(ExportFormat format);
+
 // Where the rounded formats put the gain of the cascade (the other formats ignore it).
 enum class Headroom {
     None,  // the stages as designed

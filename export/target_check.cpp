@@ -61,8 +61,6 @@ const FormatTarget& TargetOf(ExportFormat format) {
     return kTargets[3];
 }
 
-bool IsFloat(const FormatTarget& t) { return t.quantisation == Quantisation::Float32; }
-
 std::string FormatName(ExportFormat format) {
     return std::string(ExportFormatInfoOf(format).name);
 }
@@ -124,8 +122,9 @@ struct Scaled {
     bool measurable = true;
 };
 
-// The gains of the partial cascades of the stages before scaling: the same for every headroom,
-// so a check of several formats and headrooms measures them once.
+// The gains of the partial cascades of the stages before scaling and the full-scale signals of
+// their passband: the same for every headroom (numerator scaling moves no peak), so a check of
+// several formats and headrooms makes them once.
 struct UnscaledGains {
     std::optional<std::vector<double>> peak;
     double peakNu = 0;
@@ -143,7 +142,6 @@ struct UnscaledGains {
         }
     }
 };
-
 
 Scaled ScaleStages(const DesignState& s, Headroom headroom, bool measure,
                    UnscaledGains* cache = nullptr) {
@@ -169,15 +167,8 @@ Scaled ScaleStages(const DesignState& s, Headroom headroom, bool measure,
         // The steady peak of each partial cascade, and the overshoot of the onsets: a sine that
         // starts abruptly at a passband peak, and the step, drive a node above its steady peak.
         gains.MakeSignals(biquads);
-        std::vector<double> needed = peak;
-        std::vector<double> samples;
-        for (const std::vector<std::int16_t>& steps : gains.signalSteps) {
-            samples.assign(steps.begin(), steps.end());
-            for (double& v : samples) v /= 32768;
-            const std::vector<double> driven = target::PartialCascadePeaks(biquads, samples);
-            for (std::size_t k = 0; k < needed.size(); ++k)
-                needed[k] = std::max(needed[k], driven[k] / target::kSineAmplitude);
-        }
+        std::vector<double> needed = target::SignalNodePeaks(biquads, gains.signalSteps);
+        for (std::size_t k = 0; k < needed.size(); ++k) needed[k] = std::max(needed[k], peak[k]);
         scales = target::NodeScales(needed);
     }
     if (headroom == Headroom::L1) {
@@ -327,7 +318,7 @@ public:
     // fail most often and need no double run; the noise draws last.
     // `snrNext`: the noise's SNR will be asked for next, so its run measures it at once.
     bool Overflows(ExportFormat f, Headroom h, bool snrNext = false) {
-        if (IsFloat(TargetOf(f))) return false;
+        if (IsFloatFormat(f)) return false;
         Stages(h);
         for (std::size_t i = 0; i < unscaled_.signals.size(); ++i)
             if (Signal(f, h, i).overflows > 0) return true;
@@ -338,7 +329,7 @@ public:
         switch (c) {
             case Criterion::Overflow: return Overflows(f, h);
             case Criterion::WorstCase:
-                return !IsFloat(TargetOf(f)) && target::kNoisePeak * WorstCaseGain(h) > 1;
+                return !IsFloatFormat(f) && target::kNoisePeak * WorstCaseGain(h) > 1;
             case Criterion::Snr: return !(Noise(f, h).snrDb >= kMinimumSnrDb);
             case Criterion::Residue: return !(Residue(f, h) <= kMaximumResidueDbfs);
             case Criterion::Stability: return !Of(f, h).coefficients.unstableStages.empty();
@@ -380,8 +371,8 @@ std::vector<Fix> Checker::Candidates(ExportFormat f, Headroom h, Criterion c) {
     return fixes;
 }
 
-// A fix is named only where it passes the failed criterion and overflows on no signal, so that
-// it never trades one WARNING for another.
+// A fix is named only where it passes the failed criterion, overflows on no signal and keeps
+// the worst-case gain in bounds, so that it never trades one WARNING for another.
 std::string Checker::WhatHelps(ExportFormat f, Headroom h, Criterion c) {
     std::string helps;
     bool headroomNamed = false;
@@ -464,9 +455,10 @@ TargetCheck Checker::Check(ExportFormat f, Headroom h) {
     }
     check.residueDbfs = Residue(f, h);
     check.worstCaseGain = WorstCaseGain(h);
-    const std::string word(t.overflowWord);
+    // "12 wraps", "3 saturations"
+    const auto count = [&t](std::int64_t n) { return std::to_string(n) + " " + std::string(t.overflowWord); };
     const auto overflowText = [&](std::int64_t n) {
-        return IsFloat(t) ? std::string("float does not overflow") : std::to_string(n) + " " + word;
+        return IsFloatFormat(t.format) ? std::string("float does not overflow") : count(n);
     };
     lines.push_back("Target check: the array run bit-true as " + std::string(t.runner) + " runs it");
     lines.push_back(" (" + std::string(t.arithmeticText) + "),");
@@ -512,12 +504,12 @@ TargetCheck Checker::Check(ExportFormat f, Headroom h) {
         // One entry a signal, the faded and the abrupt sine at one frequency together.
         std::vector<std::string> where;
         if (noise.overflows > 0)
-            where.push_back("the noise (" + std::to_string(noise.overflows) + " " + word + ")");
+            where.push_back("the noise (" + count(noise.overflows) + ")");
         for (std::size_t i = 0; i < check.signalChecks.size(); ++i) {
             const target::FullScaleSignal& signal = unscaled_.signals[i];
             const std::int64_t n = check.signalChecks[i].overflows;
             if (signal.shape == target::SignalShape::Step) {
-                if (n > 0) where.push_back("the full-scale step (" + std::to_string(n) + " " + word + ")");
+                if (n > 0) where.push_back("the full-scale step (" + count(n) + ")");
                 continue;
             }
             if (signal.shape != target::SignalShape::FadedSine) continue;
@@ -526,10 +518,9 @@ TargetCheck Checker::Check(ExportFormat f, Headroom h) {
             if (n == 0 && abrupt == 0) continue;
             const std::string sine = SineName(signal.nu, s_.Fs);
             std::string counts;
-            if (n > 0) counts = std::to_string(n) + " " + word + " faded in";
+            if (n > 0) counts = count(n) + " faded in";
             if (abrupt > 0)
-                counts += (counts.empty() ? std::to_string(abrupt) + " " + word
-                                          : ", " + std::to_string(abrupt)) +
+                counts += (counts.empty() ? count(abrupt) : ", " + std::to_string(abrupt)) +
                           " starting abruptly";
             where.push_back(sine + " (" + counts + ")");
         }
@@ -640,7 +631,7 @@ std::string TargetCheckJson(const std::vector<TargetCheck>& checks, bool asArray
         j["format"] = FormatName(c.format);
         j["headroom"] = std::string(HeadroomName(c.headroom));
         j["gain_removed_db"] = c.gainKept == 1 ? 0.0 : -20 * std::log10(c.gainKept);
-        if (IsFloat(TargetOf(c.format)))
+        if (IsFloatFormat(c.format))
             j["fp_contract"] = c.contract == FpContract::On ? "on" : "off";
         j["snr_db"] = c.snrDb;
         j["noise_draws"] = target::kNoiseDraws;

@@ -152,6 +152,20 @@ std::vector<double> SignalSamples(const FullScaleSignal& signal) {
     return samples;
 }
 
+std::vector<double> SignalNodePeaks(const std::vector<Biquad>& stages,
+                                    const std::vector<std::vector<std::int16_t>>& signalSteps) {
+    std::vector<double> peaks(stages.size(), 0.0);
+    std::vector<double> samples;
+    for (const std::vector<std::int16_t>& steps : signalSteps) {
+        samples.assign(steps.begin(), steps.end());
+        for (double& v : samples) v /= 32768;  // exact
+        const std::vector<double> driven = PartialCascadePeaks(stages, samples);
+        for (std::size_t k = 0; k < peaks.size(); ++k)
+            peaks[k] = std::max(peaks[k], driven[k] / kSineAmplitude);
+    }
+    return peaks;
+}
+
 std::vector<std::vector<std::int16_t>> SignalSteps(const std::vector<FullScaleSignal>& signals) {
     std::vector<double> fade(kSineFadeInSamples);
     for (int n = 0; n < kSineFadeInSamples; ++n) fade[static_cast<std::size_t>(n)] = Fade(n);

@@ -65,6 +65,12 @@ std::vector<std::vector<std::int16_t>> SignalSteps(const std::vector<FullScaleSi
 // Unitless. The samples of a full-scale signal.
 std::vector<double> SignalSamples(const FullScaleSignal& signal);
 
+// For each partial cascade (stages 1..k), the largest |output| any of the signals (given as their
+// SignalSteps) drives it to, run from rest, per unit of their amplitude kSineAmplitude: the gain
+// a node needs room for, onsets and overshoot included.
+std::vector<double> SignalNodePeaks(const std::vector<Biquad>& stages,
+                                    const std::vector<std::vector<std::int16_t>>& signalSteps);
+
 // ---- the gains of the partial cascades --------------------------------------------------------
 
 struct PartialCascadeGains {
