@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace sonteva {
@@ -29,6 +30,22 @@ private:
     static std::size_t Index(int stage, int power) {
         return static_cast<std::size_t>((stage - 1) * 3 + power);
     }
+};
+
+// The kinds of band design (core/bands.h): the low-pass prototype turned into a band-pass or a
+// band-stop, and the second-order notch.
+enum class BandType { BandPass, BandStop, Notch };
+
+// What a band design was made for, beside the fields that hold the rest of it: the family is
+// Filter, the prototype order Order / 2 and the Chebyshev ripple ChebydB; Fc is the centre.
+struct BandShape {
+    BandType type = BandType::BandPass;
+    double F1 = 0;  // Hz, the lower -3 dB corner of a band-pass or band-stop
+    double F2 = 0;  // Hz, the upper -3 dB corner of a band-pass or band-stop
+    double F0 = 0;  // Hz, the frequency a notch removes
+    double Q = 0;   // a notch's F0 over its -3 dB width
+
+    bool operator==(const BandShape&) const = default;
 };
 
 struct DesignState {
@@ -61,6 +78,10 @@ struct DesignState {
     StageTable b;  // digital numerator, coefficient of z^-k
     StageTable c;  // analog denominator, coefficient of s^k
     StageTable d;  // analog numerator, coefficient of s^k
+
+    // The band the tables were designed for; none for the low- and high-pass presets, whose
+    // design clears it.
+    std::optional<BandShape> band;
 
     bool operator==(const DesignState&) const = default;
 };

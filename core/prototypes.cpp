@@ -89,6 +89,8 @@ void Chebyshev(DesignState& s, int n, double rippleDb) {
 }  // namespace
 
 void DesignPrototype(DesignState& s, bool lowPass) {
+    // A preset's tables replace whatever band design the state held.
+    s.band.reset();
     for (int i = 1; i <= kStageCount; ++i) {
         s.d(i, 0) = 1;
         s.d(i, 1) = 0;

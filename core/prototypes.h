@@ -14,7 +14,7 @@ double ArSinh(double x);
 
 // Rebuilds the analog tables c and d of all five stages from Filter, Order, ChebydB and Fc,
 // so that Fc (Hz) is the -3 dB point of the cascade; stages above ceil(Order/2) become
-// pass-through (1/1 in low-pass, s^2/s^2 in high-pass). Touches nothing else.
+// pass-through (1/1 in low-pass, s^2/s^2 in high-pass), and clears band. Touches nothing else.
 void DesignPrototype(DesignState& s, bool lowPass);
 
 }  // namespace sonteva
