@@ -381,6 +381,21 @@ std::optional<double> Crossing(const DesignState& s, double lo, double hi, doubl
 
 }  // namespace
 
+std::string_view BandTypeName(BandType type) {
+    switch (type) {
+        case BandType::BandPass: return "bandpass";
+        case BandType::BandStop: return "bandstop";
+        case BandType::Notch: return "notch";
+    }
+    return {};
+}
+
+std::optional<BandType> BandTypeNamed(std::string_view name) {
+    for (BandType type : {BandType::BandPass, BandType::BandStop, BandType::Notch})
+        if (BandTypeName(type) == name) return type;
+    return std::nullopt;
+}
+
 std::optional<BandProblem> BandRequestProblem(const BandRequest& request) {
     if (std::optional<BandProblem> problem = ValueProblem(request)) return problem;
     if (!Designed(request))

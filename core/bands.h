@@ -26,6 +26,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/design_state.h"
 #include "core/presets.h"
@@ -64,6 +65,11 @@ struct BandProblem {
 // not defined), or values whose design is not finite and stable in double precision (corners
 // within about 1e-7 Fs of 0 or Fs / 2, say).
 std::optional<BandProblem> BandRequestProblem(const BandRequest& request);
+
+// The names the command line and the documents give the band types: "bandpass", "bandstop",
+// "notch"; and the type of such a name (exact, lower case).
+std::string_view BandTypeName(BandType type);
+std::optional<BandType> BandTypeNamed(std::string_view name);
 
 // The -3 dB points of a band design's digital cascade, Hz.
 struct BandCorners {

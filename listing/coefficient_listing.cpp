@@ -43,30 +43,62 @@ void AppendHeading(std::string& out, std::string_view heading, bool modified,
     out += kCrLf;
 }
 
+// The lines that state a band design: its kind and order, its corners and centre, or the
+// notch's frequency and Q.
+void AppendBandHeader(std::string& out, const DesignState& s, const BandShape& band) {
+    const std::string order = "Order =" + NumToText(static_cast<double>(s.Order));
+    if (band.type == BandType::Notch) {
+        out += "//   Notch Filter, " + order;
+        out += kCrLf;
+        out += "//   Notch Frequency = " + FormatEng(band.F0) + "Hz, Q = " +
+               WithoutBlanks(NumToText(band.Q));
+        out += kCrLf;
+        return;
+    }
+    out += "//   Analog Prototype: ";
+    out += s.Filter;
+    if (s.Filter == kPresetChebyshev) {
+        out += ' ';
+        out += WithoutBlanks(NumToText(s.ChebydB));
+        out += " dB";
+    }
+    out += band.type == BandType::BandPass ? ", BPF, " : ", BSF, ";
+    out += order + " (prototype order " + std::to_string(s.Order / 2) + ")";
+    out += kCrLf;
+    out += "//   Corner Frequencies = " + FormatEng(band.F1) + "Hz, " + FormatEng(band.F2) + "Hz";
+    out += kCrLf;
+    out += "//   Centre Frequency = " + FormatEng(s.Fc) + "Hz";
+    out += kCrLf;
+}
+
 }  // namespace
 
 std::string WriteCoefficientListing(const DesignState& s, const ListingMarks& marks) {
     const int n = StagesInUse(s.Order);
     std::string out;
 
-    out += "//   Analog Prototype: ";
-    out += s.Filter;
-    if (s.Filter == kPresetChebyshev) {
-        out += ' ';
-        out += WithoutBlanks(NumToText(s.ChebydB));
-        out += " dB, ";
+    if (s.band) {
+        AppendBandHeader(out, s, *s.band);
     } else {
-        out += ", ";
-    }
-    out += marks.lowPass ? "LPF, " : "HPF, ";
-    out += "Order =";
-    out += NumToText(static_cast<double>(s.Order));
-    out += kCrLf;
+        out += "//   Analog Prototype: ";
+        out += s.Filter;
+        if (s.Filter == kPresetChebyshev) {
+            out += ' ';
+            out += WithoutBlanks(NumToText(s.ChebydB));
+            out += " dB, ";
+        } else {
+            out += ", ";
+        }
+        out += marks.lowPass ? "LPF, " : "HPF, ";
+        out += "Order =";
+        out += NumToText(static_cast<double>(s.Order));
+        out += kCrLf;
 
-    out += "//   Corner Frequency = ";
-    out += FormatEng(s.Fc);
-    out += "Hz";
-    out += kCrLf;
+        out += "//   Corner Frequency = ";
+        out += FormatEng(s.Fc);
+        out += "Hz";
+        out += kCrLf;
+    }
     out += "//   Sample Rate = ";
     out += FormatEng(s.Fs);
     out += "Hz";
