@@ -132,14 +132,50 @@ std::string PrototypeText(const DesignState& s) {
     return text;
 }
 
+namespace {
+
+// A computed frequency in 9 significant digits, enough to read and short enough for a header.
+std::string NineDigits(double x) {
+    std::array<char, 64> buf{};
+    const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), x,
+                                      std::chars_format::general, 9);
+    return std::string(buf.data(), result.ptr);
+}
+
+// The lines that state a band design: what it is, its corners (or F0 and Q) and its centre.
+void AppendBandLines(std::vector<std::string>& lines, const DesignState& s, const BandShape& band) {
+    const std::string rate = "Sample Rate = " + ShortestText(s.Fs) + " Hz";
+    const std::string order = "Order = " + std::to_string(s.Order);
+    if (band.type == BandType::Notch) {
+        lines.push_back("Notch Filter, " + order);
+        lines.push_back("Notch Frequency = " + ShortestText(band.F0) + " Hz, Q = " +
+                        ShortestText(band.Q) + " (-3 dB width " + NineDigits(band.F0 / band.Q) +
+                        " Hz), " + rate);
+        return;
+    }
+    lines.push_back("Analog Prototype: " + PrototypeText(s) + ", " +
+                    (band.type == BandType::BandPass ? "BPF" : "BSF") + ", " + order +
+                    " (prototype order " + std::to_string(s.Order / 2) + ")");
+    lines.push_back("Corner Frequencies (-3 dB) = " + ShortestText(band.F1) + " Hz and " +
+                    ShortestText(band.F2) + " Hz, " + rate);
+    lines.push_back("Centre Frequency = " + NineDigits(s.Fc) +
+                    " Hz (the bilinear transformation is prewarped there)");
+}
+
+}  // namespace
+
 std::vector<std::string> DesignCommentLines(const DesignState& s, const DesignMarks& marks) {
     const int n = StagesInUse(s.Order);
     std::vector<std::string> lines;
     lines.push_back("Sonteva Multistage digital IIR filter");
-    lines.push_back("Analog Prototype: " + PrototypeText(s) + ", " +
-                    (marks.lowPass ? "LPF" : "HPF") + ", Order = " + std::to_string(s.Order));
-    lines.push_back("Corner Frequency = " + ShortestText(s.Fc) +
-                    " Hz, Sample Rate = " + ShortestText(s.Fs) + " Hz");
+    if (s.band) {
+        AppendBandLines(lines, s, *s.band);
+    } else {
+        lines.push_back("Analog Prototype: " + PrototypeText(s) + ", " +
+                        (marks.lowPass ? "LPF" : "HPF") + ", Order = " + std::to_string(s.Order));
+        lines.push_back("Corner Frequency = " + ShortestText(s.Fc) +
+                        " Hz, Sample Rate = " + ShortestText(s.Fs) + " Hz");
+    }
     lines.push_back(std::to_string(n) + (n == 1 ? " second-order stage" : " second-order stages") +
                     " in cascade, stage 1 first");
     if (marks.analogModified) {

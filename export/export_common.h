@@ -58,7 +58,8 @@ std::string PrototypeText(const DesignState& s);
 
 // The comment lines (without comment marks) that state the design: prototype, pass type,
 // order, Fc, Fs, the number of stages and the hand-edit marks; plus a warning for each stage
-// that UnrealisableStages names.
+// that UnrealisableStages names. A band design states its band (BPF, BSF: both corners and the
+// centre; a notch: F0, Q and its -3 dB width) in place of the pass type and Fc.
 std::vector<std::string> DesignCommentLines(const DesignState& s, const DesignMarks& marks);
 
 // The difference equation of one stage with a0 = 1 and the feedback terms subtracted, as

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/bands.h"
 #include "core/presets.h"
 #include "export/export_common.h"
 
@@ -11,6 +12,23 @@ namespace {
 
 nlohmann::json Coefficients(const StageTable& table, int stage) {
     return nlohmann::json::array({table(stage, 0), table(stage, 1), table(stage, 2)});
+}
+
+// "lowpass", "highpass", or the band's name.
+std::string DesignTypeName(const DesignState& s, const DesignMarks& marks) {
+    if (s.band) return std::string(BandTypeName(s.band->type));
+    return marks.lowPass ? "lowpass" : "highpass";
+}
+
+// The corners of a band-pass or band-stop, F0 and Q of a notch.
+void AddBandFields(nlohmann::ordered_json& design, const BandShape& band) {
+    if (band.type == BandType::Notch) {
+        design["f0_hz"] = band.F0;
+        design["q"] = band.Q;
+    } else {
+        design["f1_hz"] = band.F1;
+        design["f2_hz"] = band.F2;
+    }
 }
 
 }  // namespace
@@ -29,8 +47,9 @@ std::string JsonText(const DesignState& s, const DesignMarks& marks) {
     nlohmann::ordered_json design;
     design["prototype"] = s.Filter;
     design["prototype_text"] = PrototypeText(s);
-    design["type"] = marks.lowPass ? "lowpass" : "highpass";
+    design["type"] = DesignTypeName(s, marks);
     design["order"] = s.Order;
+    if (s.band) AddBandFields(design, *s.band);
     design["fc_hz"] = s.Fc;
     design["fs_hz"] = s.Fs;
     if (s.Filter == kPresetChebyshev) design["ripple_db"] = s.ChebydB;
