@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/bands.h"
 #include "core/bilinear.h"
 #include "core/design.h"
 #include "core/design_check.h"
@@ -328,6 +329,7 @@ void ReadStages(const Json& root, int count, DesignState& s, const NegativeZeros
 struct Parameters {
     std::string filter;
     bool lowPass = true;
+    std::optional<BandShape> band;
     int order = 3;
     double Fc = 3500;
     double Fs = 48000;
@@ -336,9 +338,26 @@ struct Parameters {
     bool digitalModified = false;
 };
 
+// The band of a band design's "design" object: its type and its corners, or F0 and Q.
+BandShape ReadBand(const Json& d, BandType type, const NegativeZeros& zeros) {
+    BandShape band;
+    band.type = type;
+    if (type == BandType::Notch) {
+        band.F0 = Number(d, "design", "f0_hz", zeros);
+        band.Q = Number(d, "design", "q", zeros);
+    } else {
+        band.F1 = Number(d, "design", "f1_hz", zeros);
+        band.F2 = Number(d, "design", "f2_hz", zeros);
+    }
+    return band;
+}
+
 // The "design" object, shared by documents and `json` exports. A `json` export writes the
 // ripple only for the Chebyshev prototype; `rippleRequired` says whether it must be there.
-Parameters ReadParameters(const Json& root, bool rippleRequired, const NegativeZeros& zeros) {
+// Version 1 holds low- and high-pass designs, version 2 band designs; a `json` export
+// (version 0) either.
+Parameters ReadParameters(const Json& root, int version, const NegativeZeros& zeros) {
+    const bool rippleRequired = version >= 1;
     const Json& d = Member(root, "", "design");
     Parameters p;
     p.filter = Text(d, "design", "prototype");
@@ -350,10 +369,21 @@ Parameters ReadParameters(const Json& root, bool rippleRequired, const NegativeZ
                                      "\" is not one of None, Bessel, Butterworth, Chebycheff or "
                                      "\"\" (none after a hand edit)");
     const std::string type = Text(d, "design", "type");
-    if (type != "lowpass" && type != "highpass")
-        Fail("design.type", "\"" + type + "\" is not lowpass or highpass");
-    p.lowPass = type == "lowpass";
+    const std::optional<BandType> bandType = BandTypeNamed(type);
+    if (type != "lowpass" && type != "highpass" && !bandType)
+        Fail("design.type",
+             "\"" + type + "\" is not lowpass, highpass, bandpass, bandstop or notch");
+    if (bandType && version == kDocumentVersion)
+        Fail("design.type", "\"" + type + "\" is a band design, which documents of version " +
+                                std::to_string(kBandDocumentVersion) + " hold, not version " +
+                                std::to_string(kDocumentVersion));
+    if (!bandType && version == kBandDocumentVersion)
+        Fail("version", std::to_string(kBandDocumentVersion) +
+                            " is not a version of low- or high-pass designs, which documents of "
+                            "version " + std::to_string(kDocumentVersion) + " hold");
+    p.lowPass = type != "highpass";
     p.order = static_cast<int>(Integer(d, "design", "order", 1, kMaxOrder));
+    if (bandType) p.band = ReadBand(d, *bandType, zeros);
     p.Fc = Number(d, "design", "fc_hz", zeros);
     p.Fs = Number(d, "design", "fs_hz", zeros);
     if (rippleRequired || d.contains("ripple_db"))
@@ -427,20 +457,23 @@ DesignDocument Read(std::string_view text) {
         const bool known =
             v.is_number_unsigned()
                 ? v.get<std::uint64_t>() >= 1 &&
-                      v.get<std::uint64_t>() <= static_cast<std::uint64_t>(kDocumentVersion)
-                : v.get<std::int64_t>() >= 1 && v.get<std::int64_t>() <= kDocumentVersion;
+                      v.get<std::uint64_t>() <= static_cast<std::uint64_t>(kBandDocumentVersion)
+                : v.get<std::int64_t>() >= 1 && v.get<std::int64_t>() <= kBandDocumentVersion;
         if (!known) {
             Fail("version", v.dump() + " is not a version this program reads (1 to " +
-                                std::to_string(kDocumentVersion) + ")");
+                                std::to_string(kDocumentVersion) +
+                                ") for low- and high-pass designs, " +
+                                std::to_string(kBandDocumentVersion) + " for band designs");
         }
         version = static_cast<int>(v.get<std::int64_t>());
     } else if (!root.contains("design") || !root.contains("stages")) {
         Fail("format", "is missing (neither a design document nor a json export)");
     }
 
-    const Parameters p = ReadParameters(root, version >= 1, builder.negativeZeros);
+    const Parameters p = ReadParameters(root, version, builder.negativeZeros);
     DesignDocument doc = StartUpDocument(p.filter, p.order, p.lowPass, p.Fc, p.Fs, p.ChebydB);
     doc.marks = {p.lowPass, p.analogModified, p.digitalModified};
+    doc.state.band = p.band;
     if (version >= 1) {
         ReadWindow(root, doc, builder.negativeZeros);
         ReadStages(root, kStageCount, doc.state, builder.negativeZeros);
@@ -451,6 +484,36 @@ DesignDocument Read(std::string_view text) {
     }
     if (std::string problem = DocumentProblem(doc); !problem.empty()) throw FieldError{problem};
     return doc;
+}
+
+// What a band state must hold to be shown as one: an order of two stages' poles per prototype
+// order (a notch: 2), a prototype that designs bands (none after a hand edit, always none for a
+// notch), a Chebyshev ripple below 3 dB, and corners or F0 and Q that are numbers of their kind.
+std::string BandStateProblem(const DesignState& s) {
+    const BandShape& band = *s.band;
+    const std::string type(BandTypeName(band.type));
+    if (band.type == BandType::Notch) {
+        if (s.Order != 2)
+            return "design.order: " + std::to_string(s.Order) + " is not 2, the order of a notch";
+        if (!s.Filter.empty())
+            return "design.prototype: \"" + s.Filter + "\" is not \"\": a notch has no prototype";
+        if (!(band.F0 > 0)) return "design.f0_hz: " + NumberText(band.F0) + " is not above 0 Hz";
+        if (!(band.Q > 0)) return "design.q: " + NumberText(band.Q) + " is not above 0";
+        return {};
+    }
+    if (s.Order % 2 != 0)
+        return "design.order: " + std::to_string(s.Order) + " is not even, as a " + type +
+               " of prototype order N has order 2N";
+    if (s.Filter == kPresetNone)
+        return "design.prototype: a " + type + " has no None prototype";
+    if (s.Filter == kPresetChebyshev && !(s.ChebydB < 3))
+        return "design.ripple_db: " + NumberText(s.ChebydB) + " is not below 3 dB, as a " + type +
+               " needs";
+    if (!(band.F1 > 0)) return "design.f1_hz: " + NumberText(band.F1) + " is not above 0 Hz";
+    if (!(band.F1 < band.F2))
+        return "design.f2_hz: " + NumberText(band.F2) + " is not above f1_hz " +
+               NumberText(band.F1) + " Hz";
+    return {};
 }
 
 }  // namespace
@@ -486,6 +549,9 @@ std::string DocumentProblem(const DesignDocument& doc) {
     if (RippleRefusesOrder(s.ChebydB, s.Order))
         return "design.ripple_db: " + NumberText(s.ChebydB) + " with order " +
                std::to_string(s.Order) + ": " + std::string(kRippleNeedsOrderTwo);
+    if (s.band) {
+        if (std::string problem = BandStateProblem(s); !problem.empty()) return problem;
+    }
     if (!DesignsAreFinite(s.Fc, s.Fs, s.ChebydB))
         return "design.fc_hz: " + NumberText(s.Fc) + " Hz with fs_hz " + NumberText(s.Fs) +
                " Hz and ripple_db " + NumberText(s.ChebydB) +
@@ -526,7 +592,9 @@ std::string WriteDesignDocument(const DesignDocument& doc) {
     const DesignState& s = doc.state;
     OrderedJson j;
     j["format"] = kDocumentFormatName;
-    j["version"] = kDocumentVersion;
+    // The oldest version that holds the design: a low- or high-pass design still opens in a
+    // program that reads version 1 only.
+    j["version"] = s.band ? kBandDocumentVersion : kDocumentVersion;
     j["comment"] = {"Sonteva Multistage design document: the design, every coefficient as the "
                     "window holds it (hand edits included) and the window's view.",
                     "Open it in the window or with: sonteva-design --design FILE"};
@@ -540,8 +608,16 @@ std::string WriteDesignDocument(const DesignDocument& doc) {
     };
     OrderedJson design;
     design["prototype"] = s.Filter;
-    design["type"] = doc.marks.lowPass ? "lowpass" : "highpass";
+    design["type"] = s.band ? std::string(BandTypeName(s.band->type))
+                            : doc.marks.lowPass ? "lowpass" : "highpass";
     design["order"] = s.Order;
+    if (s.band && s.band->type == BandType::Notch) {
+        design["f0_hz"] = s.band->F0;
+        design["q"] = s.band->Q;
+    } else if (s.band) {
+        design["f1_hz"] = s.band->F1;
+        design["f2_hz"] = s.band->F2;
+    }
     design["fc_hz"] = s.Fc;
     design["fs_hz"] = s.Fs;
     design["ripple_db"] = s.ChebydB;

@@ -13,7 +13,12 @@
 namespace sonteva {
 
 inline constexpr std::string_view kDocumentFormatName = "sonteva-design";
+// The version of documents that hold a low- or high-pass design, and of those that hold a band
+// design (band-pass, band-stop, notch: the band type, its corners or F0 and Q, and the family).
+// Each design is written in the version that holds it, so a low- or high-pass design still opens
+// in programs that read version 1 only.
 inline constexpr int kDocumentVersion = 1;
+inline constexpr int kBandDocumentVersion = 2;
 inline constexpr std::size_t kMaxDocumentBytes = 1024 * 1024;
 
 // What a saved design holds: the record (parameters, prewarp factor, the four tables of all
