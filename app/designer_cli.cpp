@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "app/designer_documents.h"
 #include "app/designer_poles.h"
 #include "app/designer_window_flow.h"
+#include "core/bands.h"
 #include "core/design.h"
 #include "core/design_check.h"
 #include "core/presets.h"
@@ -78,8 +80,8 @@ double PositiveNumber(std::string_view option, std::string_view text, std::strin
     const std::optional<double> v = StrictNumber(text);
     if (!v) throw UsageError{std::string(option) + ": " + Quoted(text) + " is not a finite number"};
     if (!(*v > 0))
-        throw UsageError{std::string(option) + ": " + Quoted(text) + " is not above 0 " +
-                         std::string(unit)};
+        throw UsageError{std::string(option) + ": " + Quoted(text) + " is not above 0" +
+                         (unit.empty() ? "" : " " + std::string(unit))};
     return *v;
 }
 
@@ -93,11 +95,19 @@ std::string PrototypeFilter(std::string_view text) {
                      " is not one of none, bessel, butterworth, chebyshev"};
 }
 
-bool IsLowPass(std::string_view text) {
+// The filter type: low- or high-pass (no band), or the band's type.
+struct FilterType {
+    bool lowPass = true;
+    std::optional<BandType> band;
+};
+
+FilterType FilterTypeNamed(std::string_view text) {
     const std::string name = Lower(text);
-    if (name == "lowpass") return true;
-    if (name == "highpass") return false;
-    throw UsageError{"--type: " + Quoted(text) + " is not one of lowpass, highpass"};
+    if (name == "lowpass") return {true, std::nullopt};
+    if (name == "highpass") return {false, std::nullopt};
+    if (const std::optional<BandType> band = BandTypeNamed(name)) return {true, band};
+    throw UsageError{"--type: " + Quoted(text) +
+                     " is not one of lowpass, highpass, bandpass, bandstop, notch"};
 }
 
 int FilterOrder(std::string_view text) {
@@ -201,8 +211,11 @@ constexpr std::string_view kDescription =
     "Designs an analog prototype (None, Bessel, Butterworth, Chebyshev) of order 1 to 10,\n"
     "low- or high-pass, splits it into up to five second-order stages and turns each into a\n"
     "digital biquad by the bilinear transformation prewarped at the corner frequency, as the\n"
-    "Sonteva Multistage window does. Prints the coefficient listing, the coefficients in a\n"
-    "format for real code, or the frequency response.";
+    "Sonteva Multistage window does. Band-pass and band-stop filters come from a Bessel,\n"
+    "Butterworth or Chebyshev prototype of order N = 1 to 5 (N stages, digital order 2N) with\n"
+    "their -3 dB points on the two corners; a notch is the second-order bilinear notch. Prints\n"
+    "the coefficient listing, the coefficients in a format for real code, or the frequency\n"
+    "response.";
 
 constexpr std::string_view kFooter =
     "Output:\n"
@@ -241,6 +254,20 @@ constexpr std::string_view kFooter =
     "  1..10. A ripple above 3 dB goes only with order 2, else the message is\n"
     "  \"Chebycheff > 3 dB requires Filter Order = 2\". Names are case-insensitive.\n"
     "\n"
+    "Band designs:\n"
+    "  --type bandpass|bandstop --fc F1,F2: the -3 dB corners, 0 < F1 < F2 < Fs/2, exactly\n"
+    "              the -3 dB points of the digital cascade (measured against the centre of a\n"
+    "              band-pass, DC of a band-stop, which are at 0 dB). Both corners are\n"
+    "              prewarped; the centre, their geometric mean on the prewarped axis, is the\n"
+    "              design's Fc, where the bilinear transformation is prewarped. --prototype\n"
+    "              bessel, butterworth (the default for bands) or chebyshev with a --ripple\n"
+    "              below 3 dB (an even order peaks at +ripple); --order N = 1..5.\n"
+    "  --type notch --fc F0 --q Q: zeros on the unit circle at F0, the two -3 dB points\n"
+    "              F0/Q Hz apart (scipy's iirnotch); no --prototype, --order or --ripple.\n"
+    "  Refused with one line: one corner for a band, F1 >= F2, a corner at or above Fs/2,\n"
+    "  an order above 5, --q without notch, the none prototype, a Chebyshev ripple of\n"
+    "  3 dB or more, and values whose stages are not finite and stable.\n"
+    "\n"
     "Exit status:\n"
     "  Zero with the output on stdout; 2 on bad input, with one line on stderr and\n"
     "  nothing on stdout; with --strict, 3 when the output has a WARNING (the output is\n"
@@ -261,7 +288,11 @@ constexpr std::string_view kFooter =
     "  sonteva-design --order 10 --ripple 0.1 --response > response.csv\n"
     "      the response at 1000 frequencies from 100 Hz to 100 kHz into a file\n"
     "  sonteva-design --response 1000 3500 10000\n"
-    "      the response at three frequencies";
+    "      the response at three frequencies\n"
+    "  sonteva-design --type bandpass --order 3 --fc 300,3400 --fs 8000 --format cmsis-q31\n"
+    "      a 6th-order Butterworth band-pass for the telephone speech band\n"
+    "  sonteva-design --type notch --fc 50 --q 30 --fs 1000\n"
+    "      the listing of a 50 Hz mains notch, -3 dB points 1.67 Hz apart";
 
 struct Options {
     std::string prototype = "chebyshev";
@@ -270,6 +301,7 @@ struct Options {
     std::string fc = "3500";
     std::string fs = "48000";
     std::string ripple = "3";
+    std::string q;  // --q, a notch's quality
     std::string format = "listing";
     std::vector<std::string> response;
     std::string headroom = "none";
@@ -281,7 +313,7 @@ struct Options {
     std::string designFile;  // --design
     std::string importFile;  // --import
     std::string postShift;   // --post-shift
-    std::vector<std::string> designOptionsGiven;  // of --prototype ... --ripple, as typed
+    std::vector<std::string> designOptionsGiven;  // of --prototype ... --q, as typed
     bool poles = false;
     bool analog = false;
 };
@@ -419,16 +451,108 @@ std::string Written(const Options& o, const OutputPlan& plan, const DesignDocume
     return ExportText(*plan.format, state, marks, ExportOptions{plan.headroom, plan.contract});
 }
 
+bool OptionGiven(const Options& o, std::string_view option) {
+    return std::find(o.designOptionsGiven.begin(), o.designOptionsGiven.end(), option) !=
+           o.designOptionsGiven.end();
+}
+
+std::vector<std::string> CommaSeparated(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
+        parts.push_back(text.substr(start, comma - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// The options a refusal of the band request is about, as typed.
+std::string BandOptionText(const Options& o, BandField field) {
+    switch (field) {
+        case BandField::Fs: return "--fs " + o.fs;
+        case BandField::Family: return "--prototype " + o.prototype;
+        case BandField::Order: return "--order " + o.order;
+        case BandField::Ripple: return "--ripple " + o.ripple;
+        case BandField::Corners:
+        case BandField::F0: return "--fc " + o.fc;
+        case BandField::Q: return "--q " + o.q;
+        case BandField::Design: break;
+    }
+    return "--fc " + o.fc + " --fs " + o.fs;
+}
+
+// The band request of the options, checked; throws UsageError.
+BandRequest BandOptions(const Options& o, BandType type) {
+    BandRequest r;
+    r.type = type;
+    const std::string name(BandTypeName(type));
+    if (type == BandType::Notch) {
+        for (const char* option : {"--prototype", "--order", "--ripple"})
+            if (OptionGiven(o, option))
+                throw UsageError{std::string(option) +
+                                 ": a notch has no prototype, order or ripple; it is "
+                                 "--type notch --fc F0 --q Q"};
+        if (o.fc.find(',') != std::string::npos)
+            throw UsageError{"--fc: " + Quoted(o.fc) + ": a notch takes one frequency, --fc F0"};
+        r.F0 = PositiveNumber("--fc", o.fc, "Hz");
+        if (!OptionGiven(o, "--q"))
+            throw UsageError{"--type notch needs --q Q, the notch frequency over its -3 dB width"};
+        r.Q = PositiveNumber("--q", o.q, "");
+    } else {
+        if (OptionGiven(o, "--q"))
+            throw UsageError{"--q goes only with --type notch; a " + name +
+                             " takes its corners: --fc F1,F2"};
+        // A band has no start-up design to follow: without --prototype it is Butterworth.
+        r.family = OptionGiven(o, "--prototype") ? PrototypeFilter(o.prototype)
+                                                 : std::string(kPresetButterworth);
+        r.order = FilterOrder(o.order);
+        if (r.order > kMaxBandOrder)
+            throw UsageError{"--order: " + Quoted(o.order) + " is above 5: the prototype order "
+                             "of a band design is 1 to 5 (its digital order is twice that)"};
+        const std::vector<std::string> corners = CommaSeparated(o.fc);
+        if (corners.size() == 1)
+            throw UsageError{"--type: " + Quoted(o.type) +
+                             " is not one of lowpass, highpass, which take one corner (--fc " +
+                             o.fc + "); a " + name + " takes two: --fc F1,F2"};
+        if (corners.size() != 2)
+            throw UsageError{"--fc: " + Quoted(o.fc) + " is not two corners F1,F2 in Hz"};
+        r.F1 = PositiveNumber("--fc", corners[0], "Hz");
+        r.F2 = PositiveNumber("--fc", corners[1], "Hz");
+        if (r.family == kPresetChebyshev) {
+            r.ChebydB = PositiveNumber("--ripple", o.ripple, "dB");
+        } else if (OptionGiven(o, "--ripple")) {
+            throw UsageError{"--ripple goes with --prototype chebyshev; a " + Lower(r.family) +
+                             " " + name + " has no ripple"};
+        }
+    }
+    r.Fs = PositiveNumber("--fs", o.fs, "Hz");
+    if (const std::optional<BandProblem> problem = BandRequestProblem(r))
+        throw UsageError{BandOptionText(o, problem->field) + ": " + problem->message};
+    return r;
+}
+
 // The design request and output of the parsed options; throws UsageError.
 std::string Output(const Options& o, const Given& given) {
     if (!o.designFile.empty() || !o.importFile.empty()) {
         const OutputPlan plan = Plan(o, given);
         return Written(o, plan, FileDesign(o));
     }
+    const FilterType type = FilterTypeNamed(o.type);
+    if (type.band) {
+        // Band designs are taken whole, as a window takes a design document: the tables
+        // unrounded, stage 1 included.
+        const BandRequest band = BandOptions(o, *type.band);
+        const OutputPlan plan = Plan(o, given);
+        DesignDocument doc;
+        doc.state = DesignBand(band)->state;
+        doc.marks = {true, false, false};
+        return Written(o, plan, doc);
+    }
+    if (OptionGiven(o, "--q"))
+        throw UsageError{"--q goes only with --type notch"};
     DesignRequest request;
     request.filter = PrototypeFilter(o.prototype);
     request.order = FilterOrder(o.order);
-    request.lowPass = IsLowPass(o.type);
+    request.lowPass = type.lowPass;
     request.Fc = PositiveNumber("--fc", o.fc, "Hz");
     request.Fs = PositiveNumber("--fs", o.fs, "Hz");
     request.ChebydB = PositiveNumber("--ripple", o.ripple, "dB");
@@ -466,20 +590,31 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     bool versionWanted = false;
     app.add_option("--prototype", o.prototype,
                    "analog prototype: none, bessel, butterworth or chebyshev (also chebycheff); "
-                   "default chebyshev. Example: --prototype butterworth")
+                   "default chebyshev (butterworth for bandpass and bandstop). "
+                   "Example: --prototype butterworth")
         ->type_name("NAME");
     app.add_option("--order", o.order,
-                   "filter order, a whole number 1..10; default 3. Example: --order 4")
+                   "filter order, a whole number 1..10; for bandpass and bandstop the "
+                   "prototype order 1..5 (the digital order is twice that); default 3. "
+                   "Example: --order 4")
         ->type_name("N");
-    app.add_option("--type", o.type, "lowpass or highpass; default lowpass. Example: --type highpass")
+    app.add_option("--type", o.type,
+                   "lowpass, highpass, bandpass, bandstop or notch; default lowpass. "
+                   "Example: --type highpass")
         ->type_name("TYPE");
-    app.add_option("--fc", o.fc, "corner frequency in Hz; default 3500. Example: --fc 1000")
+    app.add_option("--fc", o.fc,
+                   "corner frequency in Hz; for bandpass and bandstop the two -3 dB corners "
+                   "F1,F2, for notch the notch frequency F0; default 3500. Example: --fc 1000")
         ->type_name("HZ");
     app.add_option("--fs", o.fs, "sample frequency in Hz; default 48000. Example: --fs 44100")
         ->type_name("HZ");
     app.add_option("--ripple", o.ripple,
                    "Chebyshev passband ripple in dB; default 3. Example: --ripple 0.5")
         ->type_name("DB");
+    app.add_option("--q", o.q,
+                   "for notch: the notch frequency over its -3 dB width (the two -3 dB points "
+                   "lie F0/Q Hz apart). Example: --q 30")
+        ->type_name("Q");
     CLI::Option* formatOption =
         app.add_option("--format", o.format,
                        "listing, " + ExportFormatNames(", ") +
@@ -563,7 +698,8 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         out << kProgram << ' ' << SONTEVA_VERSION << '\n';
         return kDesignerOk;
     }
-    for (const char* option : {"--prototype", "--order", "--type", "--fc", "--fs", "--ripple"})
+    for (const char* option :
+         {"--prototype", "--order", "--type", "--fc", "--fs", "--ripple", "--q"})
         if (app.get_option(option)->count() > 0) o.designOptionsGiven.emplace_back(option);
     try {
         Given given;
