@@ -32,7 +32,8 @@ export DISPLAY=
 unset WAYLAND_DISPLAY
 
 # Every prototype, both types, orders 1 to 10, odd and even, the one ripple above 3 dB,
-# corners near 0 and near Nyquist, and sample frequencies from 1 Hz to 192 kHz.
+# corners near 0 and near Nyquist, and sample frequencies from 1 Hz to 192 kHz; a band-pass, a
+# band-stop and a notch.
 designs=(
   ""
   "--prototype butterworth --order 4 --fc 1000"
@@ -44,6 +45,9 @@ designs=(
   "--prototype bessel --order 10 --fc 21000 --fs 44100"
   "--prototype chebyshev --order 7 --ripple 1 --fc 0.001 --fs 1"
   "--prototype butterworth --order 9 --type highpass --fc 0.25 --fs 1000"
+  "--type bandpass --prototype bessel --order 5 --fc 300,3400 --fs 8000"
+  "--type bandstop --prototype chebyshev --ripple 0.5 --order 3 --fc 45,55 --fs 1000"
+  "--type notch --fc 50 --q 30 --fs 1000"
 )
 outputs=(listing scipy c-double c-float cmsis-f32 cmsis-f32-df2t cmsis-q31 cmsis-q31x64 cmsis-q15 csv json
          response check)

@@ -40,6 +40,11 @@ own_seeds() {
     { printf '%b' "$prefix"; "$designer" "${design[@]}" --format "$format"; } \
       >"$corpus/own-$format"
   done
+  # A band design's document and json export, with the band's own fields.
+  for format in json design; do
+    { printf '%b' "$prefix"; "$designer" --type bandstop --prototype chebyshev --ripple 0.5 \
+        --order 3 --fc 45,55 --fs 1000 --format "$format"; } >"$corpus/own-bandstop-$format"
+  done
   for format in json design; do
     sed -e '0,/"fc_hz": [^,]*/s//"fc_hz": null/' "$corpus/own-$format" >"$corpus/own-$format-null-fc"
     sed -e '0,/"b": \[/s//"b": [null, /' "$corpus/own-$format" >"$corpus/own-$format-null-cell"
@@ -64,11 +69,13 @@ for target in "${targets[@]}"; do
       # Argument vectors, NUL between the arguments, so the fuzzer starts from the options.
       seeds=('--fc\00003500' '--prototype\0000Bessel\0000--order\000010' '--response\0000100\00001e3'
              '--format\0000cmsis-q15\0000--type\0000highpass' '--ripple\00005\0000--order\00002'
-             '--fc=1e-300' '--response\0000--fs\00008000' '--help' '--version')
+             '--fc=1e-300' '--response\0000--fs\00008000' '--help' '--version'
+             '--type\0000bandpass\0000--fc\0000300,3400\0000--order\00005'
+             '--type\0000notch\0000--fc\000050\0000--q\000030\0000--fs\00001000')
       max_len=4096 ;;
     design_document)
       # A saved design and a json export, so the fuzzer starts from the document's fields.
-      seeds=("$(cat tests/document/design-v1.json)"
+      seeds=("$(cat tests/document/design-v1.json)" "$(cat tests/document/design-v2.json)"
              '{"design": {"prototype": "Bessel", "type": "highpass", "order": 1, "fc_hz": 100, "fs_hz": 8000, "analog_modified": false, "digital_modified": true}, "stages": [{"stage": 1, "analog": {"d": [0, 1, 0], "c": [1, 1, 0]}, "digital": {"b": [1, -1, 0], "a": [1, -0.9, 0]}}]}')
       max_len=16384 ;;
     coefficient_import)
