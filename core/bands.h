@@ -62,8 +62,8 @@ struct BandProblem {
 
 // The one reason a request cannot be designed, or none: a value out of its range (see
 // BandRequest), the None prototype, a Chebycheff ripple of 3 dB or more (its -3 dB points are
-// not defined), or values whose design is not finite and stable in double precision (corners
-// within about 1e-7 Fs of 0 or Fs / 2, say).
+// not defined), or values whose design is not finite and stable in double precision: corners
+// within about 1e-8 Fs of 0 or of Fs / 2, where the poles round onto the unit circle.
 std::optional<BandProblem> BandRequestProblem(const BandRequest& request);
 
 // The names the command line and the documents give the band types: "bandpass", "bandstop",

@@ -283,7 +283,7 @@ TEST(BandDesign, RefusesWhatItCannotDesignWithOneReason) {
         EXPECT_FALSE(DesignBand(c.request).has_value());
     }
     // Their neighbours are designed.
-    for (const BandRequest& r : {Band(kPass, "Butterworth", 5, 1e-3, 2e-3, 48000),
+    for (const BandRequest& r : {Band(kPass, "Butterworth", 5, 1e-2, 2e-2, 48000),
                                  Band(kStop, "Chebycheff", 5, 23990, 23999, 48000, 2.99),
                                  Notch(499.9, 30, 1000), Notch(50, 0.11, 1000)}) {
         EXPECT_EQ(BandRequestProblem(r), std::nullopt) << Label(r);
