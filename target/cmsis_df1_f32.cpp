@@ -28,20 +28,25 @@ void Run(const std::vector<CmsisF32Stage>& stages, FloatDf1State* states, float*
     });
 }
 
+// The sum as arm-none-eabi-gcc -O2 -mcpu=cortex-m4 -mfpu=fpv4-sp-d16 compiles it (read from the
+// object code, and checked against it): b1 * x[n-1] rounded, then b0 * x[n] and each later
+// product fused into the running sum by one vfma.
+SONTEVA_FMA_CLONES void RunFused(const std::vector<CmsisF32Stage>& stages, FloatDf1State* states,
+                                 float* samples, std::size_t n) {
+    Run(stages, states, samples, n, [](const CmsisF32Stage& c, const FloatDf1State& s, float v) {
+        float acc = FusedMultiplyAdd(c.b0, v, c.b1 * s.x1);
+        acc = FusedMultiplyAdd(c.b2, s.x2, acc);
+        acc = FusedMultiplyAdd(c.a1, s.y1, acc);
+        return FusedMultiplyAdd(c.a2, s.y2, acc);
+    });
+}
+
 }  // namespace
 
 void RunCmsisDf1F32From(const std::vector<CmsisF32Stage>& stages, FloatDf1State* states,
                         float* samples, std::size_t n, FloatContraction contraction) {
     if (contraction == FloatContraction::On) {
-        // The sum as arm-none-eabi-gcc -O2 -mcpu=cortex-m4 -mfpu=fpv4-sp-d16 compiles it (read
-        // from the object code, and checked against it): b1 * x[n-1] rounded, then b0 * x[n]
-        // and each later product fused into the running sum by one vfma.
-        Run(stages, states, samples, n, [](const CmsisF32Stage& c, const FloatDf1State& s, float v) {
-            float acc = FusedMultiplyAdd(c.b0, v, c.b1 * s.x1);
-            acc = FusedMultiplyAdd(c.b2, s.x2, acc);
-            acc = FusedMultiplyAdd(c.a1, s.y1, acc);
-            return FusedMultiplyAdd(c.a2, s.y2, acc);
-        });
+        RunFused(stages, states, samples, n);
     } else {
         // "y[n] = b0 * x[n] + b1 * x[n-1] + b2 * x[n-2] + a1 * y[n-1] + a2 * y[n-2]", summed
         // from the left in float.

@@ -34,7 +34,7 @@ void RunUnfused(const std::vector<CmsisF32Stage>& stages, FloatDf2TState* states
 // The same statements as arm-none-eabi-gcc -O2 -mcpu=cortex-m4 -mfpu=fpv4-sp-d16 compiles them
 // (read from the object code, and checked against it): y and the first part of d1 each one
 // vfma; d1 += a1 * y one vfma; d2 = b2 * x + a2 * y rounds a2 * y and fuses b2 * x into the sum.
-void RunFused(const std::vector<CmsisF32Stage>& stages, FloatDf2TState* states, float* samples,
+SONTEVA_FMA_CLONES void RunFused(const std::vector<CmsisF32Stage>& stages, FloatDf2TState* states, float* samples,
               std::size_t n) {
     RunCascadeFrom(stages.data(), states, stages.size(), samples, n,
                    [](std::size_t, const CmsisF32Stage& c, FloatDf2TState& s, float x) {

@@ -12,6 +12,15 @@
 #include <cmath>
 #include <cstdint>
 
+// A run of fused multiply-adds, compiled twice on x86-64 with the GNU C library: once for
+// processors with the FMA instruction set, where FusedMultiplyAdd becomes the instruction itself
+// (everything the run calls inlined into it), and once for the others; the loader picks one.
+#if defined(__GLIBC__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define SONTEVA_FMA_CLONES __attribute__((target_clones("fma", "default"), flatten))
+#else
+#define SONTEVA_FMA_CLONES
+#endif
+
 namespace sonteva::target {
 
 // Needs each product and sum rounded on its own (-ffp-contract=off), as the files of the models
