@@ -167,7 +167,7 @@ Scaled ScaleStages(const DesignState& s, Headroom headroom, bool measure,
         // The steady peak of each partial cascade, and the overshoot of the onsets: a sine that
         // starts abruptly at a passband peak, and the step, drive a node above its steady peak.
         gains.MakeSignals(biquads);
-        std::vector<double> needed = target::SignalNodePeaks(biquads, gains.signalSteps);
+        std::vector<double> needed = target::OnsetNodePeaks(biquads, gains.signals, gains.signalSteps);
         for (std::size_t k = 0; k < needed.size(); ++k) needed[k] = std::max(needed[k], peak[k]);
         scales = target::NodeScales(needed);
     }
@@ -376,6 +376,9 @@ std::vector<Fix> Checker::Candidates(ExportFormat f, Headroom h, Criterion c) {
 std::string Checker::WhatHelps(ExportFormat f, Headroom h, Criterion c) {
     std::string helps;
     bool headroomNamed = false;
+    // Where the format's own SNR fails, every fix that passes here is asked for its SNR next:
+    // its noise run measures it at once rather than run twice.
+    const bool snrNext = c == Criterion::Snr || Fails(f, h, Criterion::Snr);
     for (const Fix& fix : Candidates(f, h, c)) {
         // Of the headrooms only the gentlest that passes, peak before l1: l1 takes more gain,
         // and it is not measured where peak will do.
@@ -384,7 +387,7 @@ std::string Checker::WhatHelps(ExportFormat f, Headroom h, Criterion c) {
         // The cheap verdicts first: the worst-case gain needs no run, the overflows no double
         // run; the criterion last.
         if (Fails(fix.format, fix.headroom, Criterion::WorstCase)) continue;
-        if (Overflows(fix.format, fix.headroom, c == Criterion::Snr) ||
+        if (Overflows(fix.format, fix.headroom, snrNext) ||
             Fails(fix.format, fix.headroom, c))
             continue;
         if (!helps.empty()) helps += ", ";

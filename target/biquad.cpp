@@ -38,9 +38,10 @@ double SquaredCascadeAmplitude(const Biquad* first, const Biquad* last, double p
 
 namespace {
 
-// One sample through one stage, direct form I.
-inline double Df1Step(const Biquad& st, Df1State& s, double v) {
-    const double y = st.b0 * v + st.b1 * s.x1 + st.b2 * s.x2 - st.a1 * s.y1 - st.a2 * s.y2;
+// One sample through one stage, direct form I (a double, or a pair of them lane by lane).
+template <class Sample, class State>
+inline Sample Df1Step(const Biquad& st, State& s, Sample v) {
+    const Sample y = st.b0 * v + st.b1 * s.x1 + st.b2 * s.x2 - st.a1 * s.y1 - st.a2 * s.y2;
     s.x2 = s.x1;
     s.x1 = v;
     s.y2 = s.y1;
@@ -54,6 +55,14 @@ void RunDoubleFrom(const std::vector<Biquad>& stages, Df1State* states, double* 
                    std::size_t n) {
     RunCascadeFrom(stages.data(), states, stages.size(), samples, n,
                    [](std::size_t, const Biquad& st, Df1State& s, double v) {
+                       return Df1Step(st, s, v);
+                   });
+}
+
+void RunDoublePairFrom(const std::vector<Biquad>& stages, Df1PairState* states,
+                       DoublePair* samples, std::size_t n) {
+    RunCascadeFrom(stages.data(), states, stages.size(), samples, n,
+                   [](std::size_t, const Biquad& st, Df1PairState& s, DoublePair v) {
                        return Df1Step(st, s, v);
                    });
 }

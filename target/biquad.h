@@ -42,6 +42,18 @@ struct Df1State {
 void RunDoubleFrom(const std::vector<Biquad>& stages, Df1State* states, double* samples,
                    std::size_t n);
 
+// Two signals through the same stages side by side, one in each lane of a pair: each lane is
+// computed exactly as RunDoubleFrom computes its signal (the same products and sums in the same
+// order), and the processor's two-lane operations run both for about the price of one.
+using DoublePair = double __attribute__((vector_size(2 * sizeof(double))));
+
+struct Df1PairState {
+    DoublePair x1{}, x2{}, y1{}, y2{};
+};
+
+void RunDoublePairFrom(const std::vector<Biquad>& stages, Df1PairState* states,
+                       DoublePair* samples, std::size_t n);
+
 // The impulse response of the stages from rest over n samples: for each k the sum of |output| of
 // stages 1..k, in sample order (the l1 norms of the partial cascades, truncated at n).
 std::vector<double> ImpulseResponseMagnitudeSums(const std::vector<Biquad>& stages,

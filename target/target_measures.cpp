@@ -1,6 +1,7 @@
 #include "target/target_measures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -30,28 +31,19 @@ class NoiseSource {
 public:
     explicit NoiseSource(std::uint64_t seed) : random_(seed) {}
 
-    double Next() {
-        const auto k = static_cast<double>((random_.Next() >> 11) % kLevels);
-        return k / 32768 - kNoisePeak;
+    double Next() { return NextStep() / 32768.0; }
+
+    // The same value in steps of 2^-15.
+    std::int16_t NextStep() {
+        const auto k = static_cast<std::int32_t>((random_.Next() >> 11) % kLevels);
+        return static_cast<std::int16_t>(k - kHalfLevels);
     }
 
 private:
     // Multiples of 2^-15 from -0.5 to 0.5.
     static constexpr auto kLevels = static_cast<std::uint64_t>(2 * kNoisePeak * 32768 + 1);
+    static constexpr auto kHalfLevels = static_cast<std::int32_t>(kLevels / 2);
     SplitMix64 random_;
-};
-
-// The burst one value after another: the first kBurstSamples of the noise, then
-// kSilenceSamples of zeros.
-class BurstSource {
-public:
-    static constexpr std::size_t kLength = kBurstSamples + kSilenceSamples;
-
-    double Next() { return n_++ < kBurstSamples ? noise_.Next() : 0.0; }
-
-private:
-    NoiseSource noise_{kNoiseSeed};
-    int n_ = 0;
 };
 
 double OnQ15Grid(double v) {
@@ -59,11 +51,30 @@ double OnQ15Grid(double v) {
     return std::max(steps, -32768.0) / 32768;
 }
 
-// cos(2 pi nu n): the phase from the fractional part of nu n keeps its precision over the
-// whole run.
-double Cosine(double nu, int n) {
-    const double turns = nu * n - std::floor(nu * n);
-    return std::cos(kTwoPi * turns);
+// cos(2 pi nu n) for n = 0..count-1. Every kRotationRun samples the cosine and sine start from
+// the library's at the phase of that sample (the fractional part of nu n, which keeps its
+// precision over the whole run); between them they turn by the angle 2 pi nu, a rotation of
+// four products. The values stay within about 1e-14 of the library's cosine, far inside the
+// half step of 2^-16 at which a sample on the Q1.15 grid could change, at a small part of the cost.
+constexpr int kRotationRun = 64;
+
+std::vector<double> Cosines(double nu, int count) {
+    const double turnCos = std::cos(kTwoPi * nu);
+    const double turnSin = std::sin(kTwoPi * nu);
+    std::vector<double> out(static_cast<std::size_t>(std::max(count, 0)));
+    double c = 1, s = 0;
+    for (int n = 0; n < count; ++n) {
+        if (n % kRotationRun == 0) {
+            const double turns = nu * n - std::floor(nu * n);
+            c = std::cos(kTwoPi * turns);
+            s = std::sin(kTwoPi * turns);
+        }
+        out[static_cast<std::size_t>(n)] = c;
+        const double next = c * turnCos - s * turnSin;
+        s = s * turnCos + c * turnSin;
+        c = next;
+    }
+    return out;
 }
 
 // The raised-cosine onset at sample n < kSineFadeInSamples.
@@ -152,11 +163,14 @@ std::vector<double> SignalSamples(const FullScaleSignal& signal) {
     return samples;
 }
 
-std::vector<double> SignalNodePeaks(const std::vector<Biquad>& stages,
-                                    const std::vector<std::vector<std::int16_t>>& signalSteps) {
+std::vector<double> OnsetNodePeaks(const std::vector<Biquad>& stages,
+                                   const std::vector<FullScaleSignal>& signals,
+                                   const std::vector<std::vector<std::int16_t>>& signalSteps) {
     std::vector<double> peaks(stages.size(), 0.0);
     std::vector<double> samples;
-    for (const std::vector<std::int16_t>& steps : signalSteps) {
+    for (std::size_t s = 0; s < signals.size() && s < signalSteps.size(); ++s) {
+        if (signals[s].shape == SignalShape::FadedSine) continue;
+        const std::vector<std::int16_t>& steps = signalSteps[s];
         samples.assign(steps.begin(), steps.end());
         for (double& v : samples) v /= 32768;  // exact
         const std::vector<double> driven = PartialCascadePeaks(stages, samples);
@@ -176,8 +190,7 @@ std::vector<std::vector<std::int16_t>> SignalSteps(const std::vector<FullScaleSi
         const int length = SignalLength(signal);
         const bool sine = signal.shape != SignalShape::Step;
         if (sine && !(signal.nu == cosinesNu && cosines.size() >= static_cast<std::size_t>(length))) {
-            cosines.clear();
-            for (int n = 0; n < std::max(length, kSineSamples); ++n) cosines.push_back(Cosine(signal.nu, n));
+            cosines = Cosines(signal.nu, std::max(length, kSineSamples));
             cosinesNu = signal.nu;
         }
         std::vector<std::int16_t>& steps = out.emplace_back();
@@ -374,27 +387,28 @@ struct WorstDifference {
 
 namespace {
 
-constexpr std::size_t kBlock = 4096;
+constexpr std::size_t kBlock = 1024;
 
-// A signal of `length` samples, made by next(), through the target a block at a time and, given
-// stages, through their double run beside it: visit(i, exact output or 0, target output) for
-// every sample in order. Returns the target's overflows.
+// A signal of `length` samples, made by next() in steps of 2^-15, through the target a block at a
+// time and, given stages, through their double run beside it: visit(i, exact output or 0,
+// target output) for every sample in order. Returns the target's overflows.
 template <class Next, class Visit>
 std::int64_t SideBySide(const TargetCascade& cascade, const std::vector<Biquad>* stages,
                         std::size_t length, MeasureScratch& scratch, Next&& next, Visit&& visit) {
     std::vector<Df1State> reference(stages != nullptr ? stages->size() : 0);
     TargetRunner target(cascade);
-    scratch.input.resize(kBlock);
+    std::vector<std::int16_t>& input = scratch.input;
+    input.resize(kBlock);
     scratch.exact.assign(kBlock, 0.0);
     std::int64_t overflows = 0;
     for (std::size_t done = 0; done < length; done += kBlock) {
         const std::size_t n = std::min(kBlock, length - done);
-        for (std::size_t i = 0; i < n; ++i) scratch.input[i] = next(done + i);
+        for (std::size_t i = 0; i < n; ++i) input[i] = next(done + i);
         if (stages != nullptr) {
-            std::copy_n(scratch.input.begin(), n, scratch.exact.begin());
+            for (std::size_t i = 0; i < n; ++i) scratch.exact[i] = input[i] / 32768.0;
             RunDoubleFrom(*stages, reference.data(), scratch.exact.data(), n);
         }
-        target.Run(scratch.input.data(), n, scratch.run);
+        target.Run(input.data(), n, scratch.run);
         overflows += scratch.run.overflows;
         const double* exact = scratch.exact.data();
         scratch.run.ForEach([&](std::size_t i, double v) { visit(done + i, exact[i], v); });
@@ -404,25 +418,108 @@ std::int64_t SideBySide(const TargetCascade& cascade, const std::vector<Biquad>*
 
 }  // namespace
 
+namespace {
+
+// The samples of noise draw d (seed kNoiseSeed + d) in steps of 2^-15, made once a check.
+const std::vector<std::int16_t>& NoiseDraw(MeasureScratch& scratch, int d) {
+    scratch.noise.resize(kNoiseDraws);
+    std::vector<std::int16_t>& draw = scratch.noise[static_cast<std::size_t>(d)];
+    if (draw.empty()) {
+        NoiseSource noise(kNoiseSeed + static_cast<std::uint64_t>(d));
+        draw.resize(kNoiseDrawSamples);
+        for (std::int16_t& v : draw) v = noise.NextStep();
+    }
+    return draw;
+}
+
+}  // namespace
+
 NoiseFigures MeasureNoise(const TargetCascade& cascade, const std::vector<Biquad>* stages,
                           MeasureScratch& scratch) {
+    // The draws four at a time: their double runs in the two lanes of two pairs, and a Q1.15
+    // cascade whose sums fit 32 bits in the four lanes of its own run; any other target runs
+    // each draw on its own.
+    constexpr std::size_t kLanes = 4;
+    static_assert(kNoiseDraws % kLanes == 0, "the draws run four at a time");
+    const bool fourLanes =
+        cascade.arithmetic == Arithmetic::Q15Df1 && Q15SumsFit32Bits(cascade.fixed);
     NoiseFigures figures;
     PeakOutput peak;
-    for (int d = 0; d < kNoiseDraws; ++d) {
+    const auto length = static_cast<std::size_t>(kNoiseDrawSamples);
+    for (int d = 0; d < kNoiseDraws; d += static_cast<int>(kLanes)) {
         const std::uint64_t seed = kNoiseSeed + static_cast<std::uint64_t>(d);
-        NoiseSource noise(seed);
-        SnrSums sums;
-        figures.overflows += SideBySide(cascade, stages, kNoiseDrawSamples, scratch,
-                                        [&](std::size_t) { return noise.Next(); },
-                                        [&](std::size_t, double exact, double v) {
-                                            sums.Add(exact, v);
-                                            peak.Add(v);
-                                        });
-        const double db = stages != nullptr ? sums.Db() : std::nan("");
-        // A NaN (a double run that is not finite) wins and is kept.
-        if (d == 0 || (!std::isnan(figures.snrDb) && !(db >= figures.snrDb))) {
-            figures.snrDb = db;
-            figures.worstSeed = seed;
+        std::array<const std::int16_t*, kLanes> noise{};
+        for (std::size_t lane = 0; lane < kLanes; ++lane)
+            noise[lane] = NoiseDraw(scratch, d + static_cast<int>(lane)).data();
+        std::array<TargetRunner, kLanes> target{TargetRunner(cascade), TargetRunner(cascade),
+                                                TargetRunner(cascade), TargetRunner(cascade)};
+        std::vector<FixedDf1Lanes> laneStates(fourLanes ? cascade.fixed.stages.size() : 0);
+        const std::size_t stageCount = stages != nullptr ? stages->size() : 0;
+        std::array<std::vector<Df1PairState>, kLanes / 2> reference{
+            std::vector<Df1PairState>(stageCount), std::vector<Df1PairState>(stageCount)};
+        std::array<SnrSums, kLanes> sums;
+        scratch.exactPairs.resize(kLanes / 2 * kBlock);
+        scratch.exact.resize(kBlock);
+        if (fourLanes) scratch.lanes.resize(kBlock);
+        for (std::size_t done = 0; done < length; done += kBlock) {
+            const std::size_t n = std::min(kBlock, length - done);
+            std::array<const std::int16_t*, kLanes> input{};
+            for (std::size_t lane = 0; lane < kLanes; ++lane) input[lane] = noise[lane] + done;
+            for (std::size_t pair = 0; stages != nullptr && pair < kLanes / 2; ++pair) {
+                DoublePair* exact = scratch.exactPairs.data() + pair * kBlock;
+                const std::int16_t* first = input[2 * pair];
+                const std::int16_t* second = input[2 * pair + 1];
+                for (std::size_t i = 0; i < n; ++i)
+                    exact[i] = DoublePair{first[i] / 32768.0, second[i] / 32768.0};
+                RunDoublePairFrom(*stages, reference[pair].data(), exact, n);
+            }
+            if (fourLanes) {
+                for (std::size_t i = 0; i < n; ++i)
+                    scratch.lanes[i] = Q15Lanes{input[0][i], input[1][i], input[2][i], input[3][i]};
+                figures.overflows +=
+                    RunCmsisDf1Q15LanesFrom(cascade.fixed, laneStates.data(), scratch.lanes.data(), n);
+                // The four lanes' sums side by side: four independent chains of additions, each
+                // in sample order as ever.
+                Q15Lanes largest{};
+                std::array<SnrSums, kLanes> laneSums = sums;
+                const DoublePair* first = scratch.exactPairs.data();
+                const DoublePair* second = first + kBlock;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const Q15Lanes y = scratch.lanes[i];
+                    largest = largest > y ? largest : y;
+                    largest = largest > -y ? largest : -y;  // |-32768| fits 32 bits
+                    if (stages == nullptr) continue;
+                    laneSums[0].Add(first[i][0], y[0] / 32768.0);
+                    laneSums[1].Add(first[i][1], y[1] / 32768.0);
+                    laneSums[2].Add(second[i][0], y[2] / 32768.0);
+                    laneSums[3].Add(second[i][1], y[3] / 32768.0);
+                }
+                sums = laneSums;
+                for (std::size_t lane = 0; lane < kLanes; ++lane) peak.Add(largest[lane] / 32768.0);
+                continue;
+            }
+            for (std::size_t lane = 0; lane < kLanes; ++lane) {
+                target[lane].Run(input[lane], n, scratch.run);
+                figures.overflows += scratch.run.overflows;
+                peak.Add(scratch.run.PeakMagnitude());
+                if (stages == nullptr) continue;
+                const DoublePair* pairs = scratch.exactPairs.data() + lane / 2 * kBlock;
+                for (std::size_t i = 0; i < n; ++i) scratch.exact[i] = pairs[i][lane % 2];
+                // The sums in locals, in sample order as ever: registers, not memory, carry them.
+                SnrSums laneSums = sums[lane];
+                const double* exact = scratch.exact.data();
+                scratch.run.ForEach([&](std::size_t i, double v) { laneSums.Add(exact[i], v); });
+                sums[lane] = laneSums;
+            }
+        }
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            const double db = stages != nullptr ? sums[lane].Db() : std::nan("");
+            // A NaN (a double run that is not finite) wins and is kept.
+            if (d + static_cast<int>(lane) == 0 ||
+                (!std::isnan(figures.snrDb) && !(db >= figures.snrDb))) {
+                figures.snrDb = db;
+                figures.worstSeed = seed + lane;
+            }
         }
     }
     figures.peakOutput = peak.peak;
@@ -431,22 +528,30 @@ NoiseFigures MeasureNoise(const TargetCascade& cascade, const std::vector<Biquad
 
 SignalFigures MeasureSignal(const TargetCascade& cascade, const std::vector<std::int16_t>& steps,
                             MeasureScratch& scratch) {
+    // The signal's own samples a block at a time: nothing to compare, the peak of each block.
     PeakOutput peak;
     SignalFigures figures;
-    figures.overflows = SideBySide(cascade, nullptr, steps.size(), scratch,
-                                   [&](std::size_t i) { return steps[i] / 32768.0; },
-                                   [&](std::size_t, double, double v) { peak.Add(v); });
+    TargetRunner target(cascade);
+    for (std::size_t done = 0; done < steps.size(); done += kBlock) {
+        const std::size_t n = std::min(kBlock, steps.size() - done);
+        target.Run(steps.data() + done, n, scratch.run);
+        figures.overflows += scratch.run.overflows;
+        peak.Add(scratch.run.PeakMagnitude());
+    }
     figures.peakOutput = peak.peak;
     return figures;
 }
 
 double MeasureResidue(const TargetCascade& cascade, const std::vector<Biquad>& stages,
                       MeasureScratch& scratch) {
-    BurstSource burst;
-    const std::size_t from = BurstSource::kLength - kResidueSamples;
+    // The burst: the first kBurstSamples of the first draw, then kSilenceSamples of zeros.
+    static_assert(kBurstSamples <= kNoiseDrawSamples);
+    const std::vector<std::int16_t>& noise = NoiseDraw(scratch, 0);
+    const std::size_t length = kBurstSamples + kSilenceSamples;
+    const std::size_t from = length - kResidueSamples;
     WorstDifference worst;
-    SideBySide(cascade, &stages, BurstSource::kLength, scratch,
-               [&](std::size_t) { return burst.Next(); },
+    SideBySide(cascade, &stages, length, scratch,
+               [&](std::size_t i) { return i < kBurstSamples ? noise[i] : std::int16_t{0}; },
                [&](std::size_t i, double exact, double v) {
                    if (i >= from) worst.Add(exact, v);
                });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "target/biquad.h"
+#include "target/cmsis_df1_q15.h"
 #include "target/target_model.h"
 
 namespace sonteva::target {
@@ -65,11 +66,14 @@ std::vector<std::vector<std::int16_t>> SignalSteps(const std::vector<FullScaleSi
 // Unitless. The samples of a full-scale signal.
 std::vector<double> SignalSamples(const FullScaleSignal& signal);
 
-// For each partial cascade (stages 1..k), the largest |output| any of the signals (given as their
-// SignalSteps) drives it to, run from rest, per unit of their amplitude kSineAmplitude: the gain
-// a node needs room for, onsets and overshoot included.
-std::vector<double> SignalNodePeaks(const std::vector<Biquad>& stages,
-                                    const std::vector<std::vector<std::int16_t>>& signalSteps);
+// For each partial cascade (stages 1..k), the largest |output| the signals that start at full
+// scale (the abrupt sines and the step; `signalSteps` are the SignalSteps of `signals`) drive it
+// to, run from rest, per unit of their amplitude kSineAmplitude: the gain a node needs room for,
+// onsets and overshoot included. A faded-in sine rises no higher than its steady peak, which the
+// peak gain of the partial cascade covers: it is not run.
+std::vector<double> OnsetNodePeaks(const std::vector<Biquad>& stages,
+                                   const std::vector<FullScaleSignal>& signals,
+                                   const std::vector<std::vector<std::int16_t>>& signalSteps);
 
 // ---- the gains of the partial cascades --------------------------------------------------------
 
@@ -100,7 +104,11 @@ std::vector<double> PassbandPeaks(const std::vector<Biquad>& stages, double peak
 
 // Buffers of a block of a run, reused by every measure of one check run.
 struct MeasureScratch {
-    std::vector<double> input, exact;
+    std::vector<std::vector<std::int16_t>> noise;    // each draw, made at the first run of it
+    std::vector<std::int16_t> input;                 // whole steps of 2^-15
+    std::vector<double> exact;
+    std::vector<DoublePair> exactPairs;   // the double runs of two inputs side by side
+    std::vector<Q15Lanes> lanes;          // four Q1.15 runs side by side
     TargetSamples run;
 };
 

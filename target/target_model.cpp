@@ -48,12 +48,36 @@ TargetRunner::TargetRunner(const TargetCascade& cascade)
       df2t_(cascade.floats.size()) {}
 
 void TargetRunner::Run(const double* input, std::size_t n, TargetSamples& out) {
+    const int bits = SampleFractionBits(cascade_.arithmetic);
+    if (bits == 0) {
+        out.floats.assign(input, input + n);
+    } else {
+        ToFixed(input, n, bits, out.fixed);
+    }
+    RunPrepared(n, out);
+}
+
+void TargetRunner::Run(const std::int16_t* steps, std::size_t n, TargetSamples& out) {
+    const int bits = SampleFractionBits(cascade_.arithmetic);
+    if (bits == 0) {
+        out.floats.resize(n);
+        for (std::size_t i = 0; i < n; ++i) out.floats[i] = static_cast<float>(steps[i]) / 32768;
+    } else {
+        // Q1.15 to Q1.31 is a shift by 16 (as a product: the shift of a negative value is not
+        // defined before C++20 here, and the product is exact).
+        const std::int32_t scale = std::int32_t{1} << (bits - 15);
+        out.fixed.resize(n);
+        for (std::size_t i = 0; i < n; ++i) out.fixed[i] = steps[i] * scale;
+    }
+    RunPrepared(n, out);
+}
+
+void TargetRunner::RunPrepared(std::size_t n, TargetSamples& out) {
     out.overflows = 0;
     const int bits = SampleFractionBits(cascade_.arithmetic);
     if (bits == 0) {
         out.step = 0;
         out.fixed.clear();
-        out.floats.assign(input, input + n);
         if (cascade_.arithmetic == Arithmetic::Float32Df1) {
             RunCmsisDf1F32From(cascade_.floats, df1_.data(), out.floats.data(), n,
                                cascade_.contraction);
@@ -65,7 +89,6 @@ void TargetRunner::Run(const double* input, std::size_t n, TargetSamples& out) {
     }
     out.floats.clear();
     out.step = std::ldexp(1.0, -bits);
-    ToFixed(input, n, bits, out.fixed);
     std::int32_t* const samples = out.fixed.data();
     switch (cascade_.arithmetic) {
         case Arithmetic::Q31Df1:

@@ -2,8 +2,11 @@
 // run of plain sample values through them.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "target/cmsis_stages.h"
@@ -48,6 +51,21 @@ struct TargetSamples {
     double step = 0;                    // of `fixed`; 0 for float
     std::int64_t overflows = 0;
 
+    // The largest |output| in units of full scale; NaN where an output is not a number.
+    double PeakMagnitude() const {
+        if (step == 0) {
+            double peak = 0;
+            for (float v : floats) {
+                if (std::isnan(v)) return v;
+                peak = std::max(peak, static_cast<double>(std::abs(v)));
+            }
+            return peak;
+        }
+        std::int64_t peak = 0;
+        for (std::int32_t v : fixed) peak = std::max(peak, std::abs(std::int64_t{v}));
+        return static_cast<double>(peak) * step;
+    }
+
     // Calls visit(i, output i in units of full scale) for every output, in order.
     template <typename Visit>
     void ForEach(Visit&& visit) const {
@@ -74,8 +92,14 @@ public:
     // The next n samples of the signal into `out` (its buffers reused); out.overflows counts
     // this block's.
     void Run(const double* input, std::size_t n, TargetSamples& out);
+    // The same for samples on the Q1.15 grid given as whole steps of 2^-15, which every format
+    // holds exactly: the test signals, without a rounding step.
+    void Run(const std::int16_t* steps, std::size_t n, TargetSamples& out);
 
 private:
+    // Runs the n samples already in `out` (floats, or fixed of the format) in place.
+    void RunPrepared(std::size_t n, TargetSamples& out);
+
     const TargetCascade& cascade_;
     std::vector<FixedDf1State> fixed_;
     std::vector<FloatDf1State> df1_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "target/biquad.h"
 #include "target/cmsis_df1_32x64_q31.h"
 #include "target/cmsis_df1_f32.h"
 #include "target/cmsis_df1_q15.h"
@@ -392,6 +394,73 @@ TEST(CmsisModels, EveryModelIsTheSlowLoopBitForBit) {
                 << "in blocks, trial " << trial << what;
         }
     }
+}
+
+// The runs of several signals side by side (four Q1.15 lanes, two double lanes) give each lane
+// what the run of that signal alone gives, saturations counted the same, loud or quiet, from rest
+// and a block at a time.
+TEST(CmsisModels, SignalsSideBySideAreEachRunAloneBitForBit) {
+    const std::uint64_t seed = 20261217;
+    std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+    std::mt19937_64 random(seed);
+    std::uniform_int_distribution<int> stageCount(1, 7);
+    int laneTrials = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        const int n = stageCount(random);
+        std::vector<RandomStage> design;
+        for (int k = 0; k < n; ++k) design.push_back(MakeStage(random));
+        std::array<std::vector<std::int32_t>, 4> x;
+        const int loudest = trial % 2 == 0 ? 32767 : 8192;
+        std::uniform_int_distribution<int> sample(-loudest - 1, loudest);
+        for (std::vector<std::int32_t>& lane : x) {
+            lane.resize(1500);
+            for (std::int32_t& v : lane) v = sample(random);
+        }
+        for (int postShift : {1, 2}) {
+            CmsisFixedCascade c;
+            c.postShift = postShift;
+            const double full = std::ldexp(1.0, 15 - postShift);
+            const auto q = [&](double v) {
+                return static_cast<std::int32_t>(std::clamp(std::round(v * full), -32768.0, 32767.0));
+            };
+            for (const RandomStage& s : design) c.stages.push_back({q(s.b0), q(s.b1), q(s.b2), q(s.a1), q(s.a2)});
+            if (!Q15SumsFit32Bits(c)) continue;
+            ++laneTrials;
+            std::int64_t alone = 0;
+            std::array<std::vector<std::int32_t>, 4> want = x;
+            for (std::vector<std::int32_t>& lane : want) alone += RunCmsisDf1Q15(c, lane);
+            std::vector<Q15Lanes> lanes;
+            for (std::size_t i = 0; i < x[0].size(); ++i) lanes.push_back(Q15Lanes{x[0][i], x[1][i], x[2][i], x[3][i]});
+            std::vector<FixedDf1Lanes> states(c.stages.size());
+            std::int64_t together = 0;
+            InBlocks(lanes, [&](Q15Lanes* v, std::size_t count) {
+                together += RunCmsisDf1Q15LanesFrom(c, states.data(), v, count);
+            });
+            for (std::size_t lane = 0; lane < 4; ++lane)
+                for (std::size_t i = 0; i < lanes.size(); ++i)
+                    ASSERT_EQ(lanes[i][lane], want[lane][i]) << "trial " << trial << " lane " << lane << " sample " << i;
+            ASSERT_EQ(together, alone) << "trial " << trial;
+        }
+
+        std::vector<Biquad> stages;
+        for (const RandomStage& s : design) stages.push_back({s.b0, s.b1, s.b2, -s.a1, -s.a2});
+        std::array<std::vector<double>, 2> y;
+        for (std::size_t lane = 0; lane < 2; ++lane)
+            for (std::int32_t v : x[lane]) y[lane].push_back(v / 32768.0);
+        std::vector<DoublePair> pairs;
+        for (std::size_t i = 0; i < y[0].size(); ++i) pairs.push_back(DoublePair{y[0][i], y[1][i]});
+        std::vector<Df1PairState> states(stages.size());
+        InBlocks(pairs, [&](DoublePair* v, std::size_t count) {
+            RunDoublePairFrom(stages, states.data(), v, count);
+        });
+        for (std::size_t lane = 0; lane < 2; ++lane) {
+            RunDouble(stages, y[lane]);
+            for (std::size_t i = 0; i < pairs.size(); ++i)
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(pairs[i][lane]), std::bit_cast<std::uint64_t>(y[lane][i]))
+                    << "trial " << trial << " lane " << lane << " sample " << i;
+        }
+    }
+    EXPECT_GT(laneTrials, 20);  // the cascades whose sums fit 32 bits, loud and quiet
 }
 
 }  // namespace
