@@ -33,7 +33,9 @@ unset WAYLAND_DISPLAY
 
 # Every prototype, both types, orders 1 to 10, odd and even, the one ripple above 3 dB,
 # corners near 0 and near Nyquist, and sample frequencies from 1 Hz to 192 kHz; a band-pass, a
-# band-stop and a notch.
+# band-stop and a notch. The band-pass is a Chebyshev: the flat top of a Bessel or Butterworth
+# band-pass has no one frequency for the target check's passband-peak sine, and a last-bit
+# difference of the two maths libraries moves it (the coefficients are the same bits).
 designs=(
   ""
   "--prototype butterworth --order 4 --fc 1000"
@@ -45,7 +47,7 @@ designs=(
   "--prototype bessel --order 10 --fc 21000 --fs 44100"
   "--prototype chebyshev --order 7 --ripple 1 --fc 0.001 --fs 1"
   "--prototype butterworth --order 9 --type highpass --fc 0.25 --fs 1000"
-  "--type bandpass --prototype bessel --order 5 --fc 300,3400 --fs 8000"
+  "--type bandpass --prototype chebyshev --ripple 0.5 --order 4 --fc 300,3400 --fs 8000"
   "--type bandstop --prototype chebyshev --ripple 0.5 --order 3 --fc 45,55 --fs 1000"
   "--type notch --fc 50 --q 30 --fs 1000"
 )
