@@ -302,6 +302,7 @@ struct Options {
     std::string fc = "3500";
     std::string fs = "48000";
     std::string ripple = "3";
+    std::string attenuation = "60";  // --attenuation, of Chebycheff II and elliptic
     std::string q;  // --q, a notch's quality
     std::string format = "listing";
     std::vector<std::string> response;
@@ -473,6 +474,7 @@ std::string BandOptionText(const Options& o, BandField field) {
         case BandField::Family: return "--prototype " + o.prototype;
         case BandField::Order: return "--order " + o.order;
         case BandField::Ripple: return "--ripple " + o.ripple;
+        case BandField::Attenuation: return "--attenuation " + o.attenuation;
         case BandField::Corners:
         case BandField::F0: return "--fc " + o.fc;
         case BandField::Q: return "--q " + o.q;

@@ -32,3 +32,4 @@ endfunction()
 
 sonteva_host_header_only(CLI11 CLI11::CLI11 CLI/CLI.hpp)
 sonteva_host_header_only(nlohmann_json nlohmann_json::nlohmann_json nlohmann/json.hpp)
+sonteva_host_header_only(Boost Boost::headers boost/math/special_functions/ellint_1.hpp)

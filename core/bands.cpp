@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/bilinear.h"
+#include "core/prototypes.h"
 
 namespace sonteva {
 
@@ -233,13 +234,52 @@ void DesignBandPassOrStop(DesignState& s, const BandRequest& r) {
     // t2 - t1 without the cancellation of two close tangents.
     const Real width = std::sin(Real(kPi) * (r.F2 - r.F1) / r.Fs) / (std::cos(x1) * std::cos(x2));
     const Real B = K * width;
+    const bool finiteZeros = HasFiniteZeros(r.family);
+    std::vector<Complex> prototypePoles;
+    std::vector<Real> prototypeZeros;
+    if (finiteZeros) {
+        const std::optional<PrototypeRoots> roots =
+            FiniteZeroPrototype(r.family, r.order, r.ChebydB, r.AttendB);
+        if (!roots) return;
+        prototypePoles = roots->poles;
+        prototypeZeros = roots->zeros;
+    } else {
+        prototypePoles = PrototypePoles(r.family, r.order, r.ChebydB);
+    }
     const std::vector<PolePair> pairs =
-        BandPolePairs(PrototypePoles(r.family, r.order, r.ChebydB), bandPass, B, w0Squared);
+        BandPolePairs(prototypePoles, bandPass, B, w0Squared);
     const Real w0 = std::sqrt(w0Squared);
+    // The zero pairs +-j w of the band: each prototype pair +-j wz solves s^2 -+ j b s + W0^2 = 0
+    // with b = B wz (band-pass) or B / wz (band-stop), one root on either side of the centre; the
+    // band-stop's zeros at infinity land on +-j W0.
+    std::vector<Real> bandZeros;
+    for (const Real wz : prototypeZeros) {
+        const Real b = bandPass ? B * wz : B / wz;
+        const Real upper = (b + std::sqrt(b * b + 4 * w0Squared)) / 2;
+        bandZeros.push_back(upper);
+        bandZeros.push_back(w0Squared / upper);
+    }
+    if (finiteZeros && !bandPass)
+        for (int k = static_cast<int>(prototypeZeros.size()) * 2; k < r.order; ++k)
+            bandZeros.push_back(w0);
+    std::vector<Complex> upperPoles;
+    for (const PolePair& pair : pairs)
+        upperPoles.push_back((-pair.a1 + std::sqrt(Complex(pair.a1 * pair.a1 - 4 * pair.a0))) / Real(2));
+    const std::vector<int> zeroOf = NearestZeroPairs(upperPoles, bandZeros);
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         const PolePair& pair = pairs[k];
         const int i = static_cast<int>(k) + 1;
-        if (bandPass) {
+        const int zero = zeroOf[k];
+        if (zero >= 0) {
+            const Real wz = bandZeros[static_cast<std::size_t>(zero)];
+            // g (s^2 + w^2) / (s^2 + a1 s + a0): 0 dB at the centre (band-pass), reciprocal
+            // gains at DC and infinity (band-stop).
+            const Real g = bandPass
+                               ? std::abs(Complex(pair.a0 - w0Squared, pair.a1 * w0)) /
+                                     std::abs(wz * wz - w0Squared)
+                               : std::sqrt(pair.a0) / wz;
+            SetStage(s, i, pair, g * wz * wz, 0, g);
+        } else if (bandPass) {
             // g s / (s^2 + a1 s + a0), 0 dB at the centre.
             const Real g = std::abs(Complex(pair.a0 - w0Squared, pair.a1 * w0)) / w0;
             SetStage(s, i, pair, 0, g, 0);
@@ -294,7 +334,8 @@ std::optional<DesignState> Designed(const BandRequest& r) {
     } else {
         s.Filter = r.family;
         s.Order = 2 * r.order;
-        if (r.family == kPresetChebyshev) s.ChebydB = r.ChebydB;
+        if (r.family == kPresetChebyshev || r.family == kFamilyElliptic) s.ChebydB = r.ChebydB;
+        if (HasFiniteZeros(r.family)) s.AttendB = r.AttendB;
         DesignBandPassOrStop(s, r);
         s.band = BandShape{r.type, r.F1, r.F2, 0, 0};
     }
@@ -323,7 +364,8 @@ std::optional<BandProblem> ValueProblem(const BandRequest& r) {
                                              " Hz is not below " + half);
         return std::nullopt;
     }
-    if (r.family != kPresetBessel && r.family != kPresetButterworth && r.family != kPresetChebyshev)
+    if (r.family != kPresetBessel && r.family != kPresetButterworth && r.family != kPresetChebyshev &&
+        !HasFiniteZeros(r.family))
         return problem(BandField::Family, "a band design takes the Bessel, Butterworth or "
                                           "Chebycheff prototype, not \"" + r.family + "\"");
     if (r.order < 1 || r.order > kMaxBandOrder)
@@ -338,6 +380,11 @@ std::optional<BandProblem> ValueProblem(const BandRequest& r) {
                            "a Chebycheff band design needs a ripple below 3 dB (at " +
                                Hz(r.ChebydB) + " dB its -3 dB points are not defined)");
     }
+    if (const std::optional<std::string> losses = FiniteZeroLossProblem(r.family, r.ChebydB, r.AttendB))
+        return problem(r.family == kFamilyElliptic && !(r.ChebydB > 0 && r.ChebydB < 3)
+                           ? BandField::Ripple
+                           : BandField::Attenuation,
+                       *losses);
     if (!(r.F1 > 0) || !std::isfinite(r.F1))
         return problem(BandField::Corners, "the lower corner F1 = " + Hz(r.F1) + " Hz is not above 0 Hz");
     if (!(r.F1 < r.F2))
@@ -435,6 +482,7 @@ std::optional<BandRequest> BandRequestOf(const DesignState& s) {
     r.Q = s.band->Q;
     r.Fs = s.Fs;
     r.ChebydB = s.ChebydB;
+    if (HasFiniteZeros(s.Filter)) r.AttendB = s.AttendB;
     return r;
 }
 

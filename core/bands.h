@@ -40,20 +40,22 @@ inline constexpr int kMaxBandOrder = 5;
 // for a notch; family, order and ripple are not read for a notch.
 struct BandRequest {
     BandType type = BandType::BandPass;
-    std::string family{kPresetButterworth};  // Bessel, Butterworth or Chebycheff
+    std::string family{kPresetButterworth};  // Bessel, Butterworth, Chebycheff, Chebycheff II, Elliptic
     int order = 2;          // prototype order 1..kMaxBandOrder; the digital order is 2 * order
     double F1 = 300;        // Hz, lower -3 dB corner, 0 < F1 < F2
     double F2 = 3400;       // Hz, upper -3 dB corner, F2 < Fs / 2
     double F0 = 50;         // Hz, notch frequency, 0 < F0 < Fs / 2
     double Q = 30;          // notch: F0 over the -3 dB width, > 0, F0 / Q < Fs / 2
     double Fs = 48000;      // Hz, sample frequency, > 0
-    double ChebydB = 1;     // dB, Chebycheff ripple, 0 < ChebydB < 3
+    double ChebydB = 1;     // dB, Chebycheff and elliptic ripple, 0 < ChebydB < 3
+    double AttendB = 60;    // dB, Chebycheff II and elliptic stopband attenuation (see
+                            // FiniteZeroLossesValid, core/prototypes.h)
 
     bool operator==(const BandRequest&) const = default;
 };
 
 // The value of a request that a refusal is about, so that a view can mark its box.
-enum class BandField { Fs, Family, Order, Ripple, Corners, F0, Q, Design };
+enum class BandField { Fs, Family, Order, Ripple, Corners, F0, Q, Design, Attenuation };
 
 struct BandProblem {
     BandField field = BandField::Design;

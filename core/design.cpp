@@ -13,6 +13,8 @@ DesignOutcome DesignFilterWithReport(const DesignRequest& request) {
     s.Fc = request.Fc;
     s.Fs = request.Fs;
     s.ChebydB = request.ChebydB;
+    // The attenuation belongs to the families with finite zeros; the others leave it 0.
+    if (HasFiniteZeros(request.filter)) s.AttendB = request.AttendB;
     s.g = PrewarpFactor(s.Fc, s.Fs);
     DesignPrototype(s, request.lowPass);
     out.transform = BilinearTransform(s);

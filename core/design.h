@@ -12,12 +12,13 @@ namespace sonteva {
 
 // What a design needs; the defaults are the window's start-up design.
 struct DesignRequest {
-    std::string filter{kPresetChebyshev};  // one of kPresetNames
+    std::string filter{kPresetChebyshev};  // one of kPresetNames, kFamilyChebyshevII, kFamilyElliptic
     int order = 3;                         // 1..10
     bool lowPass = true;
     double Fc = 3500;       // corner frequency, Hz, > 0
     double Fs = 48000;      // sample frequency, Hz, > 0
-    double ChebydB = 3;     // Chebyshev passband ripple, dB, > 0
+    double ChebydB = 3;     // Chebyshev passband ripple, dB, > 0 (also the elliptic one)
+    double AttendB = 60;    // Chebycheff II and elliptic stopband attenuation, dB
 };
 
 struct DesignOutcome {

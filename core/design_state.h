@@ -48,6 +48,23 @@ struct BandShape {
     bool operator==(const BandShape&) const = default;
 };
 
+// A tolerance scheme: the band edges and the two losses a design must keep, measured against
+// the highest gain of its passband. Low-pass: pass[0] < stop[0]; high-pass: stop[0] < pass[0];
+// band-pass: stop[0] < pass[0] < pass[1] < stop[1]; band-stop: pass[0] < stop[0] < stop[1] <
+// pass[1]. The second edges are read for the bands only.
+enum class SchemeType { LowPass, HighPass, BandPass, BandStop };
+
+struct ToleranceScheme {
+    SchemeType type = SchemeType::LowPass;
+    std::array<double, 2> pass{};  // passband edges, Hz
+    std::array<double, 2> stop{};  // stopband edges, Hz
+    double RP = 1;                 // dB, the largest passband loss, > 0
+    double AS = 40;                // dB, the smallest stopband loss, > RP
+    double Fs = 48000;             // Hz, sample frequency
+
+    bool operator==(const ToleranceScheme&) const = default;
+};
+
 struct DesignState {
     double Fc = 0;           // corner frequency, Hz, > 0
     double Fs = 0;           // sample frequency, Hz, > 0
@@ -82,6 +99,14 @@ struct DesignState {
     // The band the tables were designed for; none for the low- and high-pass presets, whose
     // design clears it.
     std::optional<BandShape> band;
+
+    // Stopband attenuation of a Chebycheff II or elliptic design, dB (the elliptic passband
+    // ripple is ChebydB); 0 for the other families.
+    double AttendB = 0;
+
+    // The tolerance scheme the design was made to meet (core/tolerance.h); none for a design
+    // made from an order.
+    std::optional<ToleranceScheme> scheme;
 
     bool operator==(const DesignState&) const = default;
 };

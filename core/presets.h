@@ -13,6 +13,13 @@ inline constexpr std::string_view kPresetButterworth = "Butterworth";
 // Chebyshev, spelled as the user interface spells it throughout.
 inline constexpr std::string_view kPresetChebyshev = "Chebycheff";
 
+// The families with finite zeros: Chebyshev II (inverse Chebyshev: flat passband, equiripple
+// stopband) and elliptic (Cauer: equiripple in both bands). They are designed from the command
+// line, design documents and tolerance schemes; the window's four preset buttons are the
+// names of kPresetNames.
+inline constexpr std::string_view kFamilyChebyshevII = "Chebycheff II";
+inline constexpr std::string_view kFamilyElliptic = "Elliptic";
+
 inline constexpr std::array<std::string_view, 4> kPresetNames = {
     kPresetNone, kPresetBessel, kPresetButterworth, kPresetChebyshev};
 

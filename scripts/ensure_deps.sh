@@ -12,6 +12,7 @@ packages=(
   xvfb xauth
   fonts-dejavu-core fonts-liberation
   libcli11-dev nlohmann-json3-dev libsleef-dev
+  libboost-dev  # Boost.Math: the elliptic integrals and Jacobi functions of the elliptic prototype
   desktop-file-utils appstream help2man dpkg-dev librsvg2-bin lintian
   g++-mingw-w64-x86-64-posix googletest wine64
   ninja-build  # scripts/windows_gui.sh builds the MinGW Qt with it
