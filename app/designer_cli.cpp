@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "analysis/response.h"
@@ -22,6 +23,8 @@
 #include "core/design.h"
 #include "core/design_check.h"
 #include "core/presets.h"
+#include "core/prototypes.h"
+#include "core/tolerance.h"
 #include "export/export.h"
 #include "export/target_check.h"
 #include "listing/coefficient_listing.h"
@@ -91,8 +94,10 @@ std::string PrototypeFilter(std::string_view text) {
     if (name == "bessel") return std::string(kPresetBessel);
     if (name == "butterworth") return std::string(kPresetButterworth);
     if (name == "chebyshev" || name == "chebycheff") return std::string(kPresetChebyshev);
+    if (name == "chebyshev2") return std::string(kFamilyChebyshevII);
+    if (name == "elliptic") return std::string(kFamilyElliptic);
     throw UsageError{"--prototype: " + Quoted(text) +
-                     " is not one of none, bessel, butterworth, chebyshev"};
+                     " is not one of none, bessel, butterworth, chebyshev, chebyshev2, elliptic"};
 }
 
 // The filter type: low- or high-pass (no band), or the band's type.
@@ -304,6 +309,8 @@ struct Options {
     std::string ripple = "3";
     std::string attenuation = "60";  // --attenuation, of Chebycheff II and elliptic
     std::string q;  // --q, a notch's quality
+    std::string pass;  // --pass F[,F2], the tolerance scheme's passband edge(s)
+    std::string stop;  // --stop F[,F2], its stopband edge(s)
     std::string format = "listing";
     std::vector<std::string> response;
     std::string headroom = "none";
@@ -483,6 +490,80 @@ std::string BandOptionText(const Options& o, BandField field) {
     return "--fc " + o.fc + " --fs " + o.fs;
 }
 
+// The ripple and attenuation of a family's design: --ripple for chebyshev and elliptic (an
+// elliptic without it takes 1 dB), --attenuation for chebyshev2 and elliptic; each refused with
+// a family that has none.
+void FamilyLosses(const Options& o, const std::string& family, double& ripple, double& attenuation) {
+    const bool rippled = family == kPresetChebyshev || family == kFamilyElliptic;
+    if (OptionGiven(o, "--ripple") && !rippled)
+        throw UsageError{"--ripple goes with --prototype chebyshev or elliptic; " +
+                         Quoted(Lower(o.prototype)) + " has no passband ripple"};
+    if (OptionGiven(o, "--attenuation") && !HasFiniteZeros(family))
+        throw UsageError{"--attenuation goes with --prototype chebyshev2 or elliptic; " +
+                         Quoted(Lower(o.prototype)) + " has no stopband attenuation"};
+    if (family == kFamilyElliptic && !OptionGiven(o, "--ripple")) {
+        ripple = 1;
+    } else if (rippled) {
+        ripple = PositiveNumber("--ripple", o.ripple, "dB");
+    }
+    if (HasFiniteZeros(family)) {
+        attenuation = PositiveNumber("--attenuation", o.attenuation, "dB");
+        if (const std::optional<std::string> problem = FiniteZeroLossProblem(family, ripple, attenuation))
+            throw UsageError{"--attenuation " + o.attenuation + ": " + *problem};
+    }
+}
+
+// The tolerance scheme of --pass and --stop with --type, --ripple RP and --attenuation AS.
+ToleranceScheme SchemeOptions(const Options& o, std::string& family) {
+    for (const char* option : {"--order", "--fc", "--q"})
+        if (OptionGiven(o, option))
+            throw UsageError{std::string(option) + ": a tolerance scheme (--pass, --stop) finds its "
+                             "own order and corners; leave it out"};
+    if (!OptionGiven(o, "--pass") || !OptionGiven(o, "--stop"))
+        throw UsageError{std::string(OptionGiven(o, "--pass") ? "--pass" : "--stop") +
+                         ": a tolerance scheme needs both --pass F[,F2] and --stop F[,F2]"};
+    for (const char* option : {"--ripple", "--attenuation"})
+        if (!OptionGiven(o, option))
+            throw UsageError{std::string("a tolerance scheme needs ") + option +
+                             (std::string(option) == "--ripple" ? " RP, the largest passband loss in dB"
+                                                                : " AS, the smallest stopband loss in dB")};
+    const FilterType type = FilterTypeNamed(o.type);
+    ToleranceScheme t;
+    if (type.band == BandType::Notch)
+        throw UsageError{"--type notch has no tolerance scheme; give lowpass, highpass, bandpass or bandstop"};
+    t.type = type.band ? (*type.band == BandType::BandPass ? SchemeType::BandPass : SchemeType::BandStop)
+                       : (type.lowPass ? SchemeType::LowPass : SchemeType::HighPass);
+    const std::size_t edges = type.band ? 2 : 1;
+    for (const auto& [option, text, target] :
+         {std::tuple{"--pass", &o.pass, &t.pass}, std::tuple{"--stop", &o.stop, &t.stop}}) {
+        const std::vector<std::string> parts = CommaSeparated(*text);
+        if (parts.size() != edges)
+            throw UsageError{std::string(option) + ": " + Quoted(*text) + " is not " +
+                             (edges == 1 ? "one edge F" : "two edges F1,F2") + " in Hz for a " +
+                             std::string(SchemeTypeName(t.type))};
+        for (std::size_t i = 0; i < edges; ++i) (*target)[i] = PositiveNumber(option, parts[i], "Hz");
+    }
+    t.RP = PositiveNumber("--ripple", o.ripple, "dB");
+    t.AS = PositiveNumber("--attenuation", o.attenuation, "dB");
+    t.Fs = PositiveNumber("--fs", o.fs, "Hz");
+    family = OptionGiven(o, "--prototype") ? PrototypeFilter(o.prototype)
+                                           : std::string(type.band ? kPresetButterworth : kPresetChebyshev);
+    if (const std::optional<SchemeProblem> problem = SchemeProblemOf(t, family)) {
+        std::string options;
+        switch (problem->field) {
+            case SchemeField::Fs: options = "--fs " + o.fs; break;
+            case SchemeField::Family: options = "--prototype " + o.prototype; break;
+            case SchemeField::PassEdges: options = "--pass " + o.pass; break;
+            case SchemeField::StopEdges: options = "--pass " + o.pass + " --stop " + o.stop; break;
+            case SchemeField::RP: options = "--ripple " + o.ripple; break;
+            case SchemeField::AS: options = "--attenuation " + o.attenuation; break;
+            case SchemeField::Order: options = "--pass " + o.pass + " --stop " + o.stop; break;
+        }
+        throw UsageError{options + ": " + problem->message};
+    }
+    return t;
+}
+
 // The band request of the options, checked; throws UsageError.
 BandRequest BandOptions(const Options& o, BandType type) {
     BandRequest r;
@@ -520,7 +601,9 @@ BandRequest BandOptions(const Options& o, BandType type) {
             throw UsageError{"--fc: " + Quoted(o.fc) + " is not two corners F1,F2 in Hz"};
         r.F1 = PositiveNumber("--fc", corners[0], "Hz");
         r.F2 = PositiveNumber("--fc", corners[1], "Hz");
-        if (r.family == kPresetChebyshev) {
+        if (r.family == kFamilyElliptic || r.family == kFamilyChebyshevII) {
+            FamilyLosses(o, r.family, r.ChebydB, r.AttendB);
+        } else if (r.family == kPresetChebyshev) {
             r.ChebydB = PositiveNumber("--ripple", o.ripple, "dB");
         } else if (OptionGiven(o, "--ripple")) {
             throw UsageError{"--ripple goes with --prototype chebyshev; a " + Lower(r.family) +
@@ -539,6 +622,16 @@ std::string Output(const Options& o, const Given& given) {
         const OutputPlan plan = Plan(o, given);
         return Written(o, plan, FileDesign(o));
     }
+    if (OptionGiven(o, "--pass") || OptionGiven(o, "--stop")) {
+        // A tolerance scheme: its least order, designed and taken whole like a band design.
+        std::string family;
+        const ToleranceScheme scheme = SchemeOptions(o, family);
+        const OutputPlan plan = Plan(o, given);
+        DesignDocument doc;
+        doc.state = DesignFromScheme(scheme, family)->state;
+        doc.marks = {true, false, false};
+        return Written(o, plan, doc);
+    }
     const FilterType type = FilterTypeNamed(o.type);
     if (type.band) {
         // Band designs are taken whole, as a window takes a design document: the tables
@@ -554,6 +647,21 @@ std::string Output(const Options& o, const Given& given) {
         throw UsageError{"--q goes only with --type notch"};
     DesignRequest request;
     request.filter = PrototypeFilter(o.prototype);
+    if (HasFiniteZeros(request.filter)) {
+        // The window has no button for these families: the design is taken whole.
+        request.order = FilterOrder(o.order);
+        request.lowPass = type.lowPass;
+        request.Fc = PositiveNumber("--fc", o.fc, "Hz");
+        request.Fs = PositiveNumber("--fs", o.fs, "Hz");
+        FamilyLosses(o, request.filter, request.ChebydB, request.AttendB);
+        if (!(request.Fc < request.Fs / 2))
+            throw UsageError{"--fc " + o.fc + ": the corner is not below Fs/2"};
+        const OutputPlan plan = Plan(o, given);
+        DesignDocument doc;
+        doc.state = DesignFilter(request);
+        doc.marks = {true, false, false};
+        return Written(o, plan, doc);
+    }
     request.order = FilterOrder(o.order);
     request.lowPass = type.lowPass;
     request.Fc = PositiveNumber("--fc", o.fc, "Hz");
@@ -614,6 +722,18 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     app.add_option("--ripple", o.ripple,
                    "Chebyshev passband ripple in dB; default 3. Example: --ripple 0.5")
         ->type_name("DB");
+    app.add_option("--attenuation", o.attenuation,
+                   "stopband attenuation in dB of chebyshev2 and elliptic, or the tolerance "
+                   "scheme's AS; default 60. Example: --attenuation 80")
+        ->type_name("DB");
+    app.add_option("--pass", o.pass,
+                   "the tolerance scheme's passband edge(s) in Hz (with --stop, --ripple RP and "
+                   "--attenuation AS, without --order): the least order that meets it is designed. "
+                   "Example: --pass 3400")
+        ->type_name("F[,F2]");
+    app.add_option("--stop", o.stop,
+                   "the tolerance scheme's stopband edge(s) in Hz. Example: --stop 4000")
+        ->type_name("F[,F2]");
     app.add_option("--q", o.q,
                    "for notch: the notch frequency over its -3 dB width (the two -3 dB points "
                    "lie F0/Q Hz apart). Example: --q 30")
@@ -702,7 +822,8 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         return kDesignerOk;
     }
     for (const char* option :
-         {"--prototype", "--order", "--type", "--fc", "--fs", "--ripple", "--q"})
+         {"--prototype", "--order", "--type", "--fc", "--fs", "--ripple", "--q", "--attenuation",
+          "--pass", "--stop"})
         if (app.get_option(option)->count() > 0) o.designOptionsGiven.emplace_back(option);
     try {
         Given given;

@@ -78,8 +78,9 @@ TEST(DesignerCli, RefusesBadInputWithOneLineAndNoOutput) {
         {{"--order", "3e0"}, "--order: \"3e0\" is not a whole number from 1 to 10"},
         {{"--order", "99999999999999999999"}, "is not a whole number from 1 to 10"},
         {{"--order", "3", "--order", "4"}, "--order"},
-        {{"--prototype", "elliptic"},
-         "--prototype: \"elliptic\" is not one of none, bessel, butterworth, chebyshev"},
+        {{"--prototype", "cauer"},
+         "--prototype: \"cauer\" is not one of none, bessel, butterworth, chebyshev, chebyshev2, "
+         "elliptic"},
         {{"--type", "bandpass"}, "--type: \"bandpass\" is not one of lowpass, highpass"},
         {{"--format", "matlab"}, "--format: \"matlab\" is not one of listing, scipy, c-double"},
         {{"--ripple", "5"}, "Chebycheff > 3 dB requires Filter Order = 2"},
