@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/presets.h"
+#include "core/tolerance.h"
 #include "text/number_text.h"
 
 namespace sonteva {
@@ -124,11 +125,10 @@ std::string ShortestText(double x) {
 
 std::string PrototypeText(const DesignState& s) {
     std::string text = s.Filter;
-    if (s.Filter == kPresetChebyshev) {
-        text += ' ';
-        text += WithoutBlanks(NumToText(s.ChebydB));
-        text += " dB";
-    }
+    const auto db = [](double v) { return WithoutBlanks(NumToText(v)) + " dB"; };
+    if (s.Filter == kPresetChebyshev) text += ' ' + db(s.ChebydB);
+    if (s.Filter == kFamilyElliptic) text += ' ' + db(s.ChebydB) + " ripple, " + db(s.AttendB) + " stopband";
+    if (s.Filter == kFamilyChebyshevII) text += ' ' + db(s.AttendB) + " stopband";
     return text;
 }
 
@@ -162,6 +162,47 @@ void AppendBandLines(std::vector<std::string>& lines, const DesignState& s, cons
                     " Hz (the bilinear transformation is prewarped there)");
 }
 
+// The bands of a tolerance scheme in words: "passband 0-3400 Hz within 0.5 dB, stopband
+// 4000-8000 Hz at least 60 dB down".
+std::string SchemeText(const ToleranceScheme& t) {
+    const std::string top = ShortestText(t.Fs / 2);
+    const auto range = [](const std::string& from, const std::string& to) { return from + "-" + to + " Hz"; };
+    const std::string p0 = ShortestText(t.pass[0]), p1 = ShortestText(t.pass[1]);
+    const std::string s0 = ShortestText(t.stop[0]), s1 = ShortestText(t.stop[1]);
+    std::string pass, stop;
+    switch (t.type) {
+        case SchemeType::LowPass:
+            pass = "passband " + range("0", p0);
+            stop = "stopband " + range(s0, top);
+            break;
+        case SchemeType::HighPass:
+            pass = "passband " + range(p0, top);
+            stop = "stopband " + range("0", s0);
+            break;
+        case SchemeType::BandPass:
+            pass = "passband " + range(p0, p1);
+            stop = "stopbands " + range("0", s0) + " and " + range(s1, top);
+            break;
+        case SchemeType::BandStop:
+            pass = "passbands " + range("0", p0) + " and " + range(p1, top);
+            stop = "stopband " + range(s0, s1);
+            break;
+    }
+    return pass + " within " + ShortestText(t.RP) + " dB, " + stop + " at least " +
+           ShortestText(t.AS) + " dB down";
+}
+
+// The lines that state the tolerance scheme a design was made for, the order found and how the
+// design meets the scheme, measured on its digital cascade.
+void AppendSchemeLines(std::vector<std::string>& lines, const DesignState& s,
+                       const ToleranceScheme& t) {
+    lines.push_back("Tolerance scheme: " + SchemeText(t));
+    const bool band = t.type == SchemeType::BandPass || t.type == SchemeType::BandStop;
+    const int order = band ? s.Order / 2 : s.Order;
+    lines.push_back(std::string("Least order that meets it: ") + std::to_string(order) +
+                    (band ? " (prototype order)" : "") + "; " + MarginsText(MeasureMargins(s, t), t));
+}
+
 }  // namespace
 
 std::vector<std::string> DesignCommentLines(const DesignState& s, const DesignMarks& marks) {
@@ -176,6 +217,7 @@ std::vector<std::string> DesignCommentLines(const DesignState& s, const DesignMa
         lines.push_back("Corner Frequency = " + ShortestText(s.Fc) +
                         " Hz, Sample Rate = " + ShortestText(s.Fs) + " Hz");
     }
+    if (s.scheme) AppendSchemeLines(lines, s, *s.scheme);
     lines.push_back(std::to_string(n) + (n == 1 ? " second-order stage" : " second-order stages") +
                     " in cascade, stage 1 first");
     if (marks.analogModified) {

@@ -1,9 +1,13 @@
 #include "export/json_export.h"
 
+#include <array>
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 #include "core/bands.h"
 #include "core/presets.h"
+#include "core/tolerance.h"
 #include "export/export_common.h"
 
 namespace sonteva {
@@ -31,6 +35,28 @@ void AddBandFields(nlohmann::ordered_json& design, const BandShape& band) {
     }
 }
 
+// The tolerance scheme, the order found and the margins measured on the digital cascade.
+nlohmann::ordered_json SchemeJson(const DesignState& s, const ToleranceScheme& t) {
+    static constexpr std::array<std::string_view, 4> kTypes = {"lowpass", "highpass", "bandpass",
+                                                              "bandstop"};
+    const bool band = t.type == SchemeType::BandPass || t.type == SchemeType::BandStop;
+    const SchemeMargins m = MeasureMargins(s, t);
+    nlohmann::ordered_json j;
+    j["type"] = kTypes[static_cast<std::size_t>(t.type)];
+    j["pass_hz"] = band ? nlohmann::ordered_json::array({t.pass[0], t.pass[1]})
+                        : nlohmann::ordered_json::array({t.pass[0]});
+    j["stop_hz"] = band ? nlohmann::ordered_json::array({t.stop[0], t.stop[1]})
+                        : nlohmann::ordered_json::array({t.stop[0]});
+    j["rp_db"] = t.RP;
+    j["as_db"] = t.AS;
+    j["order_found"] = band ? s.Order / 2 : s.Order;
+    j["pass_loss_db"] = m.passLossDb;
+    j["stop_loss_db"] = m.stopLossDb;
+    j["pass_margin_db"] = m.passMarginDb;
+    j["stop_margin_db"] = m.stopMarginDb;
+    return j;
+}
+
 }  // namespace
 
 std::string JsonText(const DesignState& s, const DesignMarks& marks) {
@@ -52,7 +78,10 @@ std::string JsonText(const DesignState& s, const DesignMarks& marks) {
     if (s.band) AddBandFields(design, *s.band);
     design["fc_hz"] = s.Fc;
     design["fs_hz"] = s.Fs;
-    if (s.Filter == kPresetChebyshev) design["ripple_db"] = s.ChebydB;
+    if (s.Filter == kPresetChebyshev || s.Filter == kFamilyElliptic) design["ripple_db"] = s.ChebydB;
+    if (s.Filter == kFamilyChebyshevII || s.Filter == kFamilyElliptic)
+        design["attenuation_db"] = s.AttendB;
+    if (s.scheme) design["scheme"] = SchemeJson(s, *s.scheme);
     design["prewarp_g"] = s.g;
     design["analog_modified"] = marks.analogModified;
     design["digital_modified"] = marks.digitalModified;
