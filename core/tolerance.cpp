@@ -341,20 +341,22 @@ SchemeMargins MeasureMargins(const DesignState& s, const ToleranceScheme& t) {
             break;
     }
     constexpr int kPoints = 4000;
-    const auto extreme = [&](const std::vector<Band>& bands, bool highest) {
-        double value = highest ? 0 : 1e300;
+    // The least and the largest power over the bands, from one pass over each grid.
+    const auto extremes = [&](const std::vector<Band>& bands) {
+        double least = 1e300, largest = 0;
         for (const Band& b : bands)
             for (int k = 0; k <= kPoints; ++k) {
                 const double p = DigitalPower(s, b[0] + (b[1] - b[0]) * k / kPoints);
-                value = highest ? std::max(value, p) : std::min(value, p);
+                least = std::min(least, p);
+                largest = std::max(largest, p);
             }
-        return value;
+        return std::array<double, 2>{least, largest};
     };
     SchemeMargins m;
-    const double peak = extreme(pass, true);
-    m.peakDb = 10 * std::log10(peak);
-    m.passLossDb = m.peakDb - 10 * std::log10(extreme(pass, false));
-    m.stopLossDb = m.peakDb - 10 * std::log10(extreme(stop, true));
+    const std::array<double, 2> passPower = extremes(pass);
+    m.peakDb = 10 * std::log10(passPower[1]);
+    m.passLossDb = m.peakDb - 10 * std::log10(passPower[0]);
+    m.stopLossDb = m.peakDb - 10 * std::log10(extremes(stop)[1]);
     m.passMarginDb = t.RP - m.passLossDb;
     m.stopMarginDb = m.stopLossDb - t.AS;
     return m;
