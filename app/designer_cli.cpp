@@ -213,14 +213,15 @@ std::vector<double> StartViewFrequencies() {
 constexpr std::string_view kDescription =
     "sonteva-design - design multistage digital IIR filters from the command line\n"
     "\n"
-    "Designs an analog prototype (None, Bessel, Butterworth, Chebyshev) of order 1 to 10,\n"
-    "low- or high-pass, splits it into up to five second-order stages and turns each into a\n"
-    "digital biquad by the bilinear transformation prewarped at the corner frequency, as the\n"
-    "Sonteva Multistage window does. Band-pass and band-stop filters come from a Bessel,\n"
-    "Butterworth or Chebyshev prototype of order N = 1 to 5 (N stages, digital order 2N) with\n"
-    "their -3 dB points on the two corners; a notch is the second-order bilinear notch. Prints\n"
-    "the coefficient listing, the coefficients in a format for real code, or the frequency\n"
-    "response.";
+    "Designs an analog prototype (None, Bessel, Butterworth, Chebyshev, Chebyshev II,\n"
+    "elliptic) of order 1 to 10, low- or high-pass, splits it into up to five second-order\n"
+    "stages and turns each into a digital biquad by the bilinear transformation prewarped at\n"
+    "the corner frequency, as the Sonteva Multistage window does. Band-pass and band-stop\n"
+    "filters come from a prototype of order N = 1 to 5 (N stages, digital order 2N) with\n"
+    "their -3 dB points on the two corners; a notch is the second-order bilinear notch. A\n"
+    "tolerance scheme (--pass, --stop, --ripple, --attenuation without --order) designs the\n"
+    "least order that meets it. Prints the coefficient listing, the coefficients in a format\n"
+    "for real code, or the frequency response.";
 
 constexpr std::string_view kFooter =
     "Output:\n"
@@ -700,7 +701,8 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     Options o;
     bool versionWanted = false;
     app.add_option("--prototype", o.prototype,
-                   "analog prototype: none, bessel, butterworth or chebyshev (also chebycheff); "
+                   "analog prototype: none, bessel, butterworth, chebyshev (also chebycheff), "
+                   "chebyshev2 or elliptic; "
                    "default chebyshev (butterworth for bandpass and bandstop). "
                    "Example: --prototype butterworth")
         ->type_name("NAME");
