@@ -334,9 +334,52 @@ struct Parameters {
     double Fc = 3500;
     double Fs = 48000;
     double ChebydB = 3;
+    double AttendB = 0;
+    std::optional<ToleranceScheme> scheme;
     bool analogModified = false;
     bool digitalModified = false;
 };
+
+// The prototypes beyond the window's preset buttons, whose stages hold finite zeros and whose
+// designs documents of the later version hold.
+bool IsFiniteZeroFamily(std::string_view filter) {
+    return filter == kFamilyChebyshevII || filter == kFamilyElliptic;
+}
+
+// The tolerance scheme of a design's "design" object: its type, edges and losses.
+ToleranceScheme ReadScheme(const Json& d, const NegativeZeros& zeros) {
+    const Json& j = Member(d, "design", "scheme");
+    const std::string type = Text(j, "design.scheme", "type");
+    static constexpr std::array<std::pair<std::string_view, SchemeType>, 4> kTypes = {{
+        {"lowpass", SchemeType::LowPass},
+        {"highpass", SchemeType::HighPass},
+        {"bandpass", SchemeType::BandPass},
+        {"bandstop", SchemeType::BandStop},
+    }};
+    ToleranceScheme t;
+    bool known = false;
+    for (const auto& [name, value] : kTypes) {
+        if (type == name) {
+            t.type = value;
+            known = true;
+        }
+    }
+    if (!known) Fail("design.scheme.type", "\"" + type + "\" is not lowpass, highpass, bandpass or bandstop");
+    const std::size_t edges = t.type == SchemeType::BandPass || t.type == SchemeType::BandStop ? 2 : 1;
+    for (const auto& [key, values] : {std::pair{"pass_hz", &t.pass}, std::pair{"stop_hz", &t.stop}}) {
+        const Json& a = Member(j, "design.scheme", key);
+        const std::string path = std::string("design.scheme.") + key;
+        if (!a.is_array() || a.size() != edges)
+            Fail(path, "is not an array of " + std::to_string(edges) + (edges == 1 ? " edge" : " edges"));
+        for (std::size_t i = 0; i < edges; ++i) {
+            if (!a[i].is_number()) Fail(path + "[" + std::to_string(i) + "]", "is not a number");
+            (*values)[i] = a[i].get<double>();
+        }
+    }
+    t.RP = Number(j, "design.scheme", "rp_db", zeros);
+    t.AS = Number(j, "design.scheme", "as_db", zeros);
+    return t;
+}
 
 // The band of a band design's "design" object: its type and its corners, or F0 and Q.
 BandShape ReadBand(const Json& d, BandType type, const NegativeZeros& zeros) {
@@ -364,7 +407,8 @@ Parameters ReadParameters(const Json& root, int version, const NegativeZeros& ze
     // Empty: an analog cell was edited by hand, and no preset button is bold.
     bool known = p.filter.empty();
     for (std::string_view name : kPresetNames) known = known || p.filter == name;
-    if (!known)
+    const bool laterFamily = version != kDocumentVersion && IsFiniteZeroFamily(p.filter);
+    if (!known && !laterFamily)
         Fail("design.prototype", "\"" + p.filter +
                                      "\" is not one of None, Bessel, Butterworth, Chebycheff or "
                                      "\"\" (none after a hand edit)");
@@ -377,7 +421,8 @@ Parameters ReadParameters(const Json& root, int version, const NegativeZeros& ze
         Fail("design.type", "\"" + type + "\" is a band design, which documents of version " +
                                 std::to_string(kBandDocumentVersion) + " hold, not version " +
                                 std::to_string(kDocumentVersion));
-    if (!bandType && version == kBandDocumentVersion)
+    const bool scheme = d.contains("scheme");
+    if (!bandType && version == kBandDocumentVersion && !laterFamily && !scheme)
         Fail("version", std::to_string(kBandDocumentVersion) +
                             " is not a version of low- or high-pass designs, which documents of "
                             "version " + std::to_string(kDocumentVersion) + " hold");
@@ -388,6 +433,15 @@ Parameters ReadParameters(const Json& root, int version, const NegativeZeros& ze
     p.Fs = Number(d, "design", "fs_hz", zeros);
     if (rippleRequired || d.contains("ripple_db"))
         p.ChebydB = Number(d, "design", "ripple_db", zeros);
+    if (laterFamily) p.AttendB = Number(d, "design", "attenuation_db", zeros);
+    if (scheme) {
+        if (version == kDocumentVersion)
+            Fail("design.scheme", "is held by documents of version " +
+                                      std::to_string(kBandDocumentVersion) + ", not version " +
+                                      std::to_string(kDocumentVersion));
+        p.scheme = ReadScheme(d, zeros);
+        p.scheme->Fs = p.Fs;
+    }
     p.analogModified = Flag(d, "design", "analog_modified");
     p.digitalModified = Flag(d, "design", "digital_modified");
     return p;
@@ -474,6 +528,8 @@ DesignDocument Read(std::string_view text) {
     DesignDocument doc = StartUpDocument(p.filter, p.order, p.lowPass, p.Fc, p.Fs, p.ChebydB);
     doc.marks = {p.lowPass, p.analogModified, p.digitalModified};
     doc.state.band = p.band;
+    doc.state.AttendB = p.AttendB;
+    doc.state.scheme = p.scheme;
     if (version >= 1) {
         ReadWindow(root, doc, builder.negativeZeros);
         ReadStages(root, kStageCount, doc.state, builder.negativeZeros);
@@ -489,6 +545,25 @@ DesignDocument Read(std::string_view text) {
 // What a band state must hold to be shown as one: an order of two stages' poles per prototype
 // order (a notch: 2), a prototype that designs bands (none after a hand edit, always none for a
 // notch), a Chebyshev ripple below 3 dB, and corners or F0 and Q that are numbers of their kind.
+// What a recorded tolerance scheme must hold: edges inside 0..Fs/2 in the order of its type and
+// losses with RP below AS. A design that no longer meets it (after a hand edit) is still a
+// design: the headers measure how it meets it.
+std::string SchemeStateProblem(const ToleranceScheme& t) {
+    const bool band = t.type == SchemeType::BandPass || t.type == SchemeType::BandStop;
+    const std::size_t edges = band ? 2 : 1;
+    for (std::size_t i = 0; i < edges; ++i) {
+        for (const auto& [value, name] : {std::pair{t.pass[i], "pass_hz"}, std::pair{t.stop[i], "stop_hz"}}) {
+            if (!(value > 0 && value < t.Fs / 2) || !std::isfinite(value))
+                return std::string("design.scheme.") + name + ": " + NumberText(value) +
+                       " Hz is not between 0 and fs_hz / 2";
+        }
+    }
+    if (!(t.RP > 0 && t.RP < t.AS) || !std::isfinite(t.AS))
+        return "design.scheme.rp_db: " + NumberText(t.RP) + " is not above 0 and below as_db " +
+               NumberText(t.AS);
+    return {};
+}
+
 std::string BandStateProblem(const DesignState& s) {
     const BandShape& band = *s.band;
     const std::string type(BandTypeName(band.type));
@@ -535,9 +610,14 @@ DesignDocument StartUpDocument(const std::string& filter, int order, bool lowPas
 
 std::string DocumentProblem(const DesignDocument& doc) {
     const DesignState& s = doc.state;
-    bool known = s.Filter.empty();  // a hand-edited analog cell leaves no preset
+    bool known = s.Filter.empty() || IsFiniteZeroFamily(s.Filter);  // "": a hand edit
     for (std::string_view name : kPresetNames) known = known || s.Filter == name;
     if (!known) return "design.prototype: \"" + s.Filter + "\" is not a prototype";
+    if (IsFiniteZeroFamily(s.Filter) && !(s.AttendB > 0 && std::isfinite(s.AttendB)))
+        return "design.attenuation_db: " + NumberText(s.AttendB) + " is not above 0 dB";
+    if (s.scheme) {
+        if (std::string problem = SchemeStateProblem(*s.scheme); !problem.empty()) return problem;
+    }
     if (s.Order < 1 || s.Order > kMaxOrder)
         return "design.order: " + std::to_string(s.Order) + " is not a whole number from 1 to 10";
     if (!(s.Fc > 0) || !std::isfinite(s.Fc))
@@ -594,7 +674,8 @@ std::string WriteDesignDocument(const DesignDocument& doc) {
     j["format"] = kDocumentFormatName;
     // The oldest version that holds the design: a low- or high-pass design still opens in a
     // program that reads version 1 only.
-    j["version"] = s.band ? kBandDocumentVersion : kDocumentVersion;
+    const bool later = s.band || s.scheme || IsFiniteZeroFamily(s.Filter);
+    j["version"] = later ? kBandDocumentVersion : kDocumentVersion;
     j["comment"] = {"Sonteva Multistage design document: the design, every coefficient as the "
                     "window holds it (hand edits included) and the window's view.",
                     "Open it in the window or with: sonteva-design --design FILE"};
@@ -621,6 +702,20 @@ std::string WriteDesignDocument(const DesignDocument& doc) {
     design["fc_hz"] = s.Fc;
     design["fs_hz"] = s.Fs;
     design["ripple_db"] = s.ChebydB;
+    if (IsFiniteZeroFamily(s.Filter)) design["attenuation_db"] = s.AttendB;
+    if (s.scheme) {
+        const ToleranceScheme& t = *s.scheme;
+        static constexpr std::array<std::string_view, 4> kTypes = {"lowpass", "highpass",
+                                                                  "bandpass", "bandstop"};
+        const bool band = t.type == SchemeType::BandPass || t.type == SchemeType::BandStop;
+        OrderedJson scheme;
+        scheme["type"] = kTypes[static_cast<std::size_t>(t.type)];
+        scheme["pass_hz"] = band ? OrderedJson::array({t.pass[0], t.pass[1]}) : OrderedJson::array({t.pass[0]});
+        scheme["stop_hz"] = band ? OrderedJson::array({t.stop[0], t.stop[1]}) : OrderedJson::array({t.stop[0]});
+        scheme["rp_db"] = t.RP;
+        scheme["as_db"] = t.AS;
+        design["scheme"] = scheme;
+    }
     design["prewarp_g"] = s.g;
     design["analog_modified"] = doc.marks.analogModified;
     design["digital_modified"] = doc.marks.digitalModified;
