@@ -8,6 +8,7 @@
 
 #include "analysis/group_delay_scale.h"
 #include "analysis/navigation.h"
+#include "core/bands.h"
 #include "core/bilinear.h"
 #include "core/design_check.h"
 #include "core/factored.h"
@@ -33,6 +34,15 @@ public:
     void SetPoint(float, float) override {}
     void SetPenWidth(int) override {}
 };
+
+// The shortest text that reads back to exactly v ("3500", "0.5", "1e-05"): what a frequency
+// or ripple box shows for a restored or handed-over value, so that its change rule takes the
+// same double.
+std::string ExactText(double v) {
+    std::array<char, 32> buffer{};
+    const auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v);
+    return ec == std::errc() ? std::string(buffer.data(), ptr) : NumToText(v);
+}
 
 }  // namespace
 
@@ -127,6 +137,7 @@ bool DesignSession::TakeSampleFrequency() {
 // The analog stages for the preset, shown; transformed when auto-recalc is on; the digital
 // stages shown; a new group delay scale guess; everything redrawn. The caller holds the flag.
 void DesignSession::DesignAndShow() {
+    ReturnToMainPath();
     DesignPrototype(s_, lowPass_);
     ShowAnalogCoefficients();
     if (autoRecalc_) Transform();
@@ -203,7 +214,9 @@ void DesignSession::ApplyFactoredCoefficients() {
 
 void DesignSession::MarkPresetButtons() {
     std::array<bool, 4> bold{};
-    for (std::size_t i = 0; i < kPresetNames.size(); ++i) bold[i] = s_.Filter == kPresetNames[i];
+    // A band design's Filter names its family, which no preset button designs.
+    for (std::size_t i = 0; i < kPresetNames.size(); ++i)
+        bold[i] = !s_.band && s_.Filter == kPresetNames[i];
     observer_->PresetsMarked(bold);
 }
 
@@ -281,6 +294,7 @@ void DesignSession::CornerEdited() {
 }
 
 void DesignSession::SampleFrequencyEdited() {
+    if (BandSampleFrequencyEdited()) return;
     if (TakeSampleFrequency() && !s_.CalculationRun) {
         s_.CalculationRun = true;
         Transform();
@@ -310,8 +324,11 @@ void DesignSession::RippleEdited() {
     }
     s_.ChebydB = v;
     Accept(Box::ChebydB, true);
-    // Another preset only keeps the ripple for when Chebyshev is chosen again.
-    if (s_.Filter == kPresetChebyshev) Redesign();
+    // Another preset only keeps the ripple for when Chebyshev is chosen again. A Chebycheff
+    // band design shown would no longer be the design of the ripple in force: the main path
+    // takes over, as it does when its own preset is Chebycheff.
+    if (s_.Filter == kPresetChebyshev || (s_.band && mainPreset_ == kPresetChebyshev))
+        Redesign();
 }
 
 // The cell takes the text before the flag is tested: that is how a box written by the
@@ -394,6 +411,7 @@ void DesignSession::ClearDigital() {
 }
 
 void DesignSession::ChoosePreset(std::string_view filter) {
+    s_.band.reset();  // the main path, with this preset as its own
     s_.Filter = filter;
     MarkPresetButtons();
     Redesign();
@@ -462,23 +480,12 @@ void DesignSession::ClickStageButton(int index) {
 // ---------------------------------------------------------------------------------------
 // Designs kept in files
 
-namespace {
-
-// The shortest text that reads back to exactly v ("3500", "0.5", "1e-05"): what a frequency
-// or ripple box shows for a restored value, so that its change rule takes the same double.
-std::string ExactText(double v) {
-    std::array<char, 32> buffer{};
-    const auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v);
-    return ec == std::errc() ? std::string(buffer.data(), ptr) : NumToText(v);
-}
-
-}  // namespace
-
 void DesignSession::Restore(const DesignDocument& doc) {
     // While the boxes are written their change rules only store the texts: a rule would
     // redesign (the ripple with Chebycheff), transform, or round the shown stage to the
     // fifteen digits of its boxes, and the document's doubles must stay as they are.
     restoring_ = true;
+    if (doc.state.band && !s_.band) mainPreset_ = s_.Filter;
     s_ = doc.state;
     s_.CalculationRun = false;
     lowPass_ = doc.marks.lowPass;
@@ -519,6 +526,134 @@ DesignDocument DesignSession::Document() const {
     DesignDocument doc{s_, Marks(), autoRecalc_};
     doc.state.CalculationRun = false;
     return doc;
+}
+
+// ---------------------------------------------------------------------------------------
+// Designs made beside the main window
+
+bool DesignSession::TakeDesign(const DesignState& designed, bool lowPass) {
+    double ripple = designed.Filter == kPresetChebyshev ? designed.ChebydB : s_.ChebydB;
+    if (RippleRefusesOrder(ripple, designed.Order)) ripple = kChebyshevMaxRippleAnyOrder;
+    if (s_.CalculationRun || designed.Fs != s_.Fs || designed.Order < 1 ||
+        designed.Order > kMaxOrder || !(designed.Fc > 0) ||
+        !DesignsAreFinite(designed.Fc, s_.Fs, ripple))
+        return false;
+    if (designed.band && !s_.band) mainPreset_ = s_.Filter;
+
+    // The boxes' rules only store what is written here: the design is taken as it is.
+    restoring_ = true;
+    s_.ChebydB = ripple;
+    WriteBox(Box::ChebydB, ExactText(ripple));
+    Accept(Box::ChebydB, true);
+    restoring_ = false;
+    if (designed.band) {
+        ShowBandWhole(designed);
+        return true;
+    }
+
+    // Low- and high-pass: the steps of a typed corner, with the preset, order and pass type
+    // set first, so that the main window's own path designs it.
+    const bool newCorner = designed.Fc != s_.Fc;
+    restoring_ = true;
+    s_.band.reset();
+    s_.Filter = designed.Filter;
+    s_.Fc = designed.Fc;
+    ShowOrder(designed.Order);
+    WriteBox(Box::Fc, ExactText(s_.Fc));
+    Accept(Box::Fc, true);
+    if (lowPass != lowPass_) {
+        lowPass_ = lowPass;
+        observer_->PassTypeShown(lowPass);
+    }
+    restoring_ = false;
+    s_.CalculationRun = true;
+    if (newCorner) CenterOnFc(s_);
+    TakeSampleFrequency();
+    MarkPresetButtons();
+    DesignAndShow();
+    s_.CalculationRun = false;
+    return true;
+}
+
+// A band design leaves its family in Filter ("" for a notch); the main path designs with the
+// preset it had before.
+void DesignSession::ReturnToMainPath() {
+    if (!s_.band) return;
+    s_.band.reset();
+    s_.Filter = mainPreset_;
+    MarkPresetButtons();
+}
+
+// A band design not edited by hand keeps its corners at a new sample frequency: it is designed
+// again there (the centre moves with Fs on the prewarped axis), where a transformation of its
+// stages at the new Fs would move both corners. A sample frequency at which the band has no
+// design (a corner at or above Fs/2) is refused like one that is not above 0. False where the
+// rule of every other design applies.
+bool DesignSession::BandSampleFrequencyEdited() {
+    if (!s_.band || analogModified_ || s_.CalculationRun) return false;
+    std::optional<BandRequest> request = BandRequestOf(s_);
+    if (!request) return false;
+    request->Fs = Value(Box::Fs);
+    const std::optional<BandDesign> design = DesignBand(*request);
+    if (!design || !DesignsAreFinite(design->state.Fc, request->Fs, s_.ChebydB)) {
+        Accept(Box::Fs, false);
+        return true;
+    }
+    s_.Fs = request->Fs;
+    Accept(Box::Fs, true);
+    ShowBandWhole(design->state);
+    return true;
+}
+
+// The order box, the stage buttons the order uses and a used stage selected (the shown one
+// where it is still used, else the highest used), without showing any boxes: the caller holds
+// restoring_ so that the selection only stores.
+void DesignSession::ShowOrder(int order) {
+    s_.Order = order;
+    orderText_ = std::to_string(order);
+    observer_->OrderTextWritten(orderText_);
+    for (int i = 1; i < kStageCount; ++i) {
+        const bool used = i < order / 2.0;
+        stageEnabled_[static_cast<std::size_t>(i)] = used;
+        observer_->StageButtonEnabled(i, used);
+    }
+    const int index = std::min(selectedStage_, StagesInUse(order) - 1);
+    if (index == selectedStage_) return;
+    observer_->SelectStageButton(index);
+    selectedStage_ = index;
+    s_.Stage = static_cast<std::int16_t>(index + 1);
+    observer_->StageShown(s_.Stage);
+}
+
+// A band design's tables, order, centre and band, shown as Restore shows a document's: the
+// boxes' rules only store their texts, so no cell is rounded. The caller has taken its Fs.
+void DesignSession::ShowBandWhole(const DesignState& designed) {
+    const bool newCentre = designed.Fc != s_.Fc;
+    restoring_ = true;
+    s_.Filter = designed.Filter;
+    s_.band = designed.band;
+    s_.Fc = designed.Fc;
+    s_.g = PrewarpFactor(s_.Fc, s_.Fs);
+    s_.a = designed.a;
+    s_.b = designed.b;
+    s_.c = designed.c;
+    s_.d = designed.d;
+    ShowOrder(designed.Order);
+    WriteBox(Box::Fc, ExactText(s_.Fc));
+    Accept(Box::Fc, true);
+    observer_->PrewarpShown(NumToText(s_.g));
+    ShowAnalogCoefficients();
+    ShowDigitalCoefficients();
+    restoring_ = false;
+
+    s_.CalculationRun = true;
+    if (newCentre) CenterOnFc(s_);
+    s_.NextGDGuess = true;
+    MarkPresetButtons();
+    MarkAnalogModified(false);
+    MarkDigitalModified(false);
+    Redraw();
+    s_.CalculationRun = false;
 }
 
 // ---------------------------------------------------------------------------------------

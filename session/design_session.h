@@ -182,6 +182,30 @@ public:
     // The design as a document, as it would be saved now.
     DesignDocument Document() const;
 
+    // -- designs made beside the main window (the requirements window) ----------------------
+    // Shows a design made outside the main window's own controls as a preset's design is
+    // shown: the Fc and ripple boxes, the order box (the digital order), the stage buttons the
+    // order uses with a used stage selected, the boxes of that stage, both marks hidden, the
+    // curves, the listing and the listeners follow, and hand edits work on it as on any design.
+    // `designed` holds Filter, Order, Fc and ChebydB for the session's Fs.
+    //
+    // A band design (DesignBand's state, core/bands.h) is taken whole: its tables, Fc (the
+    // centre), Order and band bit for bit, as the command-line designer takes it (the boxes'
+    // echo does not round the shown stage). No preset button is bold while it is shown. The main
+    // window's own preset is kept meanwhile: a preset, an order, Low/High-Pass, a typed Fc or a
+    // ripple that redesigns returns to the main window's design path with it (a notch has no
+    // family to design a low-pass from).
+    // A low- or high-pass design (no band: DesignFilter's state) is designed again on the main
+    // window's own path, with `lowPass`, from its Filter, Order, Fc and ChebydB, so that it is
+    // exactly what the main window's controls design, the echo of the shown stage included.
+    //
+    // The ripple of a Chebycheff design is taken; another family leaves the ripple in force,
+    // unless the ripple rule refuses that at the new order (it then becomes 3 dB). The
+    // frequency axis is centred on a new Fc. Returns false and changes nothing when the
+    // design's Fs is not the session's, its order is not 1..10, or DesignsAreFinite refuses
+    // its Fc, as the Fc box would.
+    bool TakeDesign(const DesignState& designed, bool lowPass);
+
 private:
     // The rules of the boxes.
     void CornerEdited();
@@ -212,6 +236,12 @@ private:
     // DesignAndShow as an action of its own: set, design, clear.
     void Redesign();
 
+    // Band designs shown beside the main window's own path.
+    void ReturnToMainPath();
+    bool BandSampleFrequencyEdited();
+    void ShowOrder(int order);
+    void ShowBandWhole(const DesignState& designed);
+
     DesignState s_;
     bool lowPass_ = true;
     bool autoRecalc_ = true;
@@ -223,6 +253,8 @@ private:
     std::array<bool, 5> stageEnabled_{true, true, false, false, false};
     std::string listing_;
     bool restoring_ = false;  // Restore is writing the boxes: their texts only are stored
+    // The main window's own preset while a band design is shown (its Filter is the band's).
+    std::string mainPreset_;
     RedrawFunction redraw_;
 
     struct Headless;  // boxes, buttons and plots of a session without a window
