@@ -23,6 +23,7 @@
 #include "ui/plot_menu.h"
 #include "ui/plot_readout_tips.h"
 #include "ui/qt_plot_surface.h"
+#include "ui/requirements/requirements_launcher.h"
 #include "ui/save_picture.h"
 #include "ui/text_colours.h"
 #include "ui/undo_history.h"
@@ -242,6 +243,8 @@ void SontevaWindow::ConnectHandlers() {
     companion_->SetSavePicture(
         [this](QWidget& view, const QString&) { SavePictureWithDialog(view, this); });
     plotMenu_->AddAction(companion_->Action());
+    requirements_ = new RequirementsLauncher(*this, session_);
+    plotMenu_->AddAction(requirements_->Action());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -250,10 +253,15 @@ void SontevaWindow::ConnectHandlers() {
 void SontevaWindow::WriteBox(Box box, const std::string& text) {
     QLineEdit* b = boxes_[static_cast<std::size_t>(box)];
     const QString t = QString::fromStdString(text);
-    if (b->text() == t)
+    if (b->text() == t) {
         emit b->textChanged(t);  // same text: the change rule still stores the echo
-    else
+    } else {
         b->setText(t);
+        // A frequency written by the program (a restored design, a band's centre) may be longer
+        // than its box: it shows its leading digits, not its last ones. The session writes no
+        // other box so long, and the ripple box while the user types into it.
+        if (box == Box::Fc || box == Box::Fs) b->setCursorPosition(0);
+    }
 }
 
 void SontevaWindow::SelectStageButton(int index) {

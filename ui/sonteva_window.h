@@ -34,6 +34,7 @@ class CompanionLauncher;
 class OrderTextEdit;
 class PlotMenu;
 class QtPlotSurface;
+class RequirementsLauncher;
 
 class SontevaWindow : public QWidget, private DesignObserver {
     Q_OBJECT
@@ -73,6 +74,11 @@ public:
     // The companion window of poles, zeros and time responses, with the action that opens it
     // (for the plots' right-click menu).
     CompanionLauncher& Companion() const { return *companion_; }
+
+    // The requirements window, which designs low-, high-, band-pass, band-stop and notch
+    // filters from their requirements and hands them to this window's session, with the action
+    // that opens it (for the plots' right-click menu).
+    RequirementsLauncher& Requirements() const { return *requirements_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -144,6 +150,7 @@ private:
     QPlainTextEdit* tbCoeffTxt_ = nullptr;
     PlotMenu* plotMenu_ = nullptr;
     CompanionLauncher* companion_ = nullptr;
+    RequirementsLauncher* requirements_ = nullptr;
 };
 
 }  // namespace sonteva

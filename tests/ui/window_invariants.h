@@ -165,12 +165,13 @@ inline std::string CheckInvariants(const SontevaWindow& w, const UserTexts& user
     if (Find<QLabel>(w, "lblIa(4)")->text() != QStringLiteral("2") + n) fail("lblIa(4) subscript");
     if (Find<QLabel>(w, "lblIHz")->text() != n) fail("lblIHz subscript");
 
-    // Presets: the bold button names Filter.
+    // Presets: the bold button names Filter; none is bold while a band design is shown (its
+    // Filter is the band's family).
     constexpr std::array<std::pair<std::string_view, std::string_view>, 4> presets{{
         {"cmdNone", "None"}, {"cmdBessel", "Bessel"}, {"cmdButterw", "Butterworth"},
         {"cmdCheby", "Chebycheff"}}};
     for (const auto& [button, filter] : presets) {
-        if (w.Control(button)->font().bold() != (s.Filter == filter))
+        if (w.Control(button)->font().bold() != (!s.band && s.Filter == filter))
             fail(std::string(button) + " bold with Filter \"" + s.Filter + "\"");
     }
 

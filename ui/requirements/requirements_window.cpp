@@ -1,0 +1,314 @@
+#include "ui/requirements/requirements_window.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "export/export_common.h"
+#include "ui/text_colours.h"
+
+namespace sonteva {
+
+namespace {
+
+QString FromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Joined(const std::vector<std::string>& lines) {
+    QStringList out;
+    for (const std::string& line : lines) out << QString::fromStdString(line);
+    return out.join(QLatin1Char('\n'));
+}
+
+// The longest read-out lines and reasons, for the fixed sizes of their labels: a label whose
+// size follows its text would lay the window out again after every keystroke.
+constexpr int kReportLines = 9;  // head, hand edit, band, -3 dB points, five stages
+constexpr int kProblemLines = 2;
+const char* const kWidestLine =
+    "-3 dB on the digital response: 19999.9999 Hz and 20000.0001 Hz (0.000166667 Hz apart)";
+
+}  // namespace
+
+RequirementsWindow::RequirementsWindow(DesignSession& session, QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Window), session_(&session) {
+    setObjectName(QStringLiteral("requirementsWindow"));
+    setWindowTitle(QStringLiteral("Filter requirements"));
+    setAccessibleName(windowTitle());
+    // The program ends with its main window, whatever this one does.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    Build();
+    Requirements start;
+    start.f1 = "300";
+    start.f2 = "3400";
+    start.f0 = "50";
+    start.q = "30";
+    start.ripple = "1";
+    if (std::optional<Requirements> shown = RequirementsOf(session.State())) {
+        // The shown band's values; the other kinds' boxes keep their starting texts.
+        for (auto [text, fallback] : {std::pair{&shown->f1, &start.f1},
+                                      {&shown->f2, &start.f2},
+                                      {&shown->f0, &start.f0},
+                                      {&shown->q, &start.q},
+                                      {&shown->ripple, &start.ripple}})
+            if (!text->empty()) *fallback = *text;
+        start.kind = shown->kind;
+        start.family = shown->family;
+        start.order = shown->order;
+    }
+    start.fc = ShortestText(session.State().Fc);
+    Fill(start);
+    // The size that shows every row of the kind shown, unscrolled.
+    resize(findChild<QWidget*>(QStringLiteral("reqContent"))->sizeHint());
+    session_->AddListener(*this);
+}
+
+RequirementsWindow::~RequirementsWindow() {
+    if (session_ != nullptr) session_->RemoveListener(*this);
+}
+
+void RequirementsWindow::Build() {
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("reqContent"));
+    const auto box = [this, content](const char* name, const char* accessible,
+                                     const char* description) {
+        auto* b = new QLineEdit(content);
+        b->setObjectName(QLatin1String(name));
+        b->setAccessibleName(QLatin1String(accessible));
+        b->setAccessibleDescription(QLatin1String(description));
+        // Wide enough for a centre written to all its digits.
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("0000.00000000000")));
+        connect(b, &QLineEdit::textChanged, this, [this] { Apply(); });
+        return b;
+    };
+    const auto withUnit = [content](QWidget* field, const char* unit) {
+        auto* row = new QWidget(content);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(field, 1);
+        auto* label = new QLabel(QLatin1String(unit), row);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("dB ")));
+        h->addWidget(label);
+        return row;
+    };
+
+    kind_ = new QComboBox(content);
+    kind_->setObjectName(QStringLiteral("reqKind"));
+    kind_->setAccessibleName(QStringLiteral("Filter type"));
+    for (const FilterKindName& k : kFilterKinds) kind_->addItem(FromView(k.name));
+    family_ = new QComboBox(content);
+    family_->setObjectName(QStringLiteral("reqFamily"));
+    family_->setAccessibleName(QStringLiteral("Prototype family"));
+    for (std::string_view f : kRequirementFamilies) family_->addItem(FromView(f));
+    order_ = new QSpinBox(content);
+    order_->setObjectName(QStringLiteral("reqOrder"));
+    order_->setRange(1, kMaxOrder);
+    ripple_ = box("reqRipple", "Chebycheff passband ripple in dB",
+                  "Read for the Chebycheff family; below 3 dB for a band");
+    fc_ = box("reqFc", "Corner frequency Fc in Hz", "The -3 dB point of the low- or high-pass");
+    f1_ = box("reqF1", "Lower corner frequency F1 in Hz", "The lower -3 dB point of the band");
+    f2_ = box("reqF2", "Upper corner frequency F2 in Hz", "The upper -3 dB point of the band");
+    f0_ = box("reqF0", "Notch frequency F0 in Hz", "The frequency the notch removes");
+    q_ = box("reqQ", "Notch quality factor Q", "F0 over the notch's -3 dB width");
+    fs_ = new QLabel(content);
+    fs_->setObjectName(QStringLiteral("reqFs"));
+    fs_->setAccessibleName(QStringLiteral("Sample frequency, the main window's"));
+    fs_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    form_ = new QFormLayout;
+    form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form_->addRow(QStringLiteral("Type:"), kind_);
+    form_->addRow(QStringLiteral("Prototype:"), family_);
+    orderCaption_ = new QLabel(content);
+    form_->addRow(orderCaption_, order_);
+    form_->addRow(QStringLiteral("Ripple:"), withUnit(ripple_, "dB"));
+    form_->addRow(QStringLiteral("Corner Fc:"), withUnit(fc_, "Hz"));
+    form_->addRow(QStringLiteral("Lower corner F1:"), withUnit(f1_, "Hz"));
+    form_->addRow(QStringLiteral("Upper corner F2:"), withUnit(f2_, "Hz"));
+    form_->addRow(QStringLiteral("Notch F0:"), withUnit(f0_, "Hz"));
+    form_->addRow(QStringLiteral("Q:"), withUnit(q_, ""));
+    form_->addRow(QStringLiteral("Sample frequency:"), fs_);
+
+    const QFontMetrics metrics = fontMetrics();
+    const int width = metrics.horizontalAdvance(QLatin1String(kWidestLine)) + 8;
+    problem_ = new QLabel(content);
+    problem_->setObjectName(QStringLiteral("reqProblem"));
+    problem_->setAccessibleName(QStringLiteral("Why the value is refused"));
+    problem_->setWordWrap(true);
+    problem_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    problem_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    problem_->setFixedSize(width, metrics.lineSpacing() * kProblemLines + 4);
+    KeepCaptionRed(problem_);
+
+    report_ = new QLabel(content);
+    report_->setObjectName(QStringLiteral("reqReport"));
+    report_->setAccessibleName(QStringLiteral("The design the main window shows"));
+    report_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    report_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    report_->setFixedSize(width, metrics.lineSpacing() * kReportLines + 4);
+    auto* shown = new QGroupBox(QStringLiteral("In the main window"), content);
+    shown->setObjectName(QStringLiteral("reqShown"));
+    auto* shownLayout = new QVBoxLayout(shown);
+    shownLayout->addWidget(report_);
+
+    auto* layout = new QVBoxLayout(content);
+    layout->addLayout(form_);
+    layout->addWidget(problem_);
+    layout->addWidget(shown);
+    layout->addStretch();
+    // On a screen smaller than the window its content scrolls; nothing is cut off or squeezed.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("reqScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    connect(kind_, &QComboBox::currentIndexChanged, this, [this] {
+        ShowKind();
+        Apply();
+    });
+    connect(family_, &QComboBox::currentIndexChanged, this, [this] {
+        ShowKind();
+        Apply();
+    });
+    connect(order_, &QSpinBox::valueChanged, this, [this] { Apply(); });
+}
+
+QLineEdit* RequirementsWindow::Box(RequirementField field) const {
+    switch (field) {
+        case RequirementField::Ripple: return ripple_;
+        case RequirementField::Fc: return fc_;
+        case RequirementField::F1: return f1_;
+        case RequirementField::F2: return f2_;
+        case RequirementField::F0: return f0_;
+        case RequirementField::Q: return q_;
+        case RequirementField::Family:
+        case RequirementField::Order: break;
+    }
+    return nullptr;
+}
+
+Requirements RequirementsWindow::Current() const {
+    Requirements r;
+    r.kind = kFilterKinds[static_cast<std::size_t>(std::max(0, kind_->currentIndex()))].kind;
+    r.family = family_->currentText().toStdString();
+    r.order = order_->value();
+    r.fc = fc_->text().toStdString();
+    r.f1 = f1_->text().toStdString();
+    r.f2 = f2_->text().toStdString();
+    r.f0 = f0_->text().toStdString();
+    r.q = q_->text().toStdString();
+    r.ripple = ripple_->text().toStdString();
+    return r;
+}
+
+void RequirementsWindow::Fill(const Requirements& r) {
+    filling_ = true;
+    for (std::size_t i = 0; i < kFilterKinds.size(); ++i)
+        if (kFilterKinds[i].kind == r.kind) kind_->setCurrentIndex(static_cast<int>(i));
+    family_->setCurrentText(QString::fromStdString(r.family));
+    order_->setValue(r.order);
+    fc_->setText(QString::fromStdString(r.fc));
+    f1_->setText(QString::fromStdString(r.f1));
+    f2_->setText(QString::fromStdString(r.f2));
+    f0_->setText(QString::fromStdString(r.f0));
+    q_->setText(QString::fromStdString(r.q));
+    ripple_->setText(QString::fromStdString(r.ripple));
+    ShowKind();
+    filling_ = false;
+}
+
+void RequirementsWindow::ShowKind() {
+    const FilterKind kind = Current().kind;
+    const bool band = IsBand(kind) && kind != FilterKind::Notch;
+    const bool notch = kind == FilterKind::Notch;
+    form_->setRowVisible(fc_->parentWidget(), !IsBand(kind));
+    form_->setRowVisible(f1_->parentWidget(), band);
+    form_->setRowVisible(f2_->parentWidget(), band);
+    form_->setRowVisible(f0_->parentWidget(), notch);
+    form_->setRowVisible(q_->parentWidget(), notch);
+    // A notch has no prototype: its family, order and ripple are not read.
+    family_->setEnabled(!notch);
+    order_->setEnabled(!notch);
+    ripple_->setEnabled(!notch && family_->currentText() == FromView(kPresetChebyshev));
+    orderCaption_->setText(band ? QStringLiteral("Prototype order:") : QStringLiteral("Order:"));
+    order_->setAccessibleName(band ? QStringLiteral("Prototype order of the band")
+                                   : QStringLiteral("Filter order"));
+    order_->setAccessibleDescription(band ? QStringLiteral("1 to 5; the digital filter has twice "
+                                                           "this order, in as many stages")
+                                          : QStringLiteral("1 to 10"));
+}
+
+void RequirementsWindow::Apply() {
+    if (filling_ || session_ == nullptr) return;
+    const std::variant<RequirementsDesign, RequirementsProblem> outcome =
+        DesignOfRequirements(Current(), session_->State().Fs);
+    if (const auto* refused = std::get_if<RequirementsProblem>(&outcome)) {
+        ShowRefused(refused->fields, refused->message);
+        return;
+    }
+    const RequirementsDesign& design = std::get<RequirementsDesign>(outcome);
+    if (!session_->TakeDesign(design.state, design.lowPass)) {
+        // The main window refuses a centre it could not design every preset at.
+        const FilterKind kind = Current().kind;
+        const std::vector<RequirementField> fields =
+            kind == FilterKind::Notch ? std::vector{RequirementField::F0}
+            : IsBand(kind)            ? std::vector{RequirementField::F1, RequirementField::F2}
+                                      : std::vector{RequirementField::Fc};
+        ShowRefused(fields, "the main window has no finite design at Fc = " +
+                                ShortestText(design.state.Fc) + " Hz");
+        return;
+    }
+    ShowRefused({}, {});
+}
+
+void RequirementsWindow::ShowRefused(const std::vector<RequirementField>& fields,
+                                     const std::string& message) {
+    const auto refused = [&fields](RequirementField f) {
+        return std::find(fields.begin(), fields.end(), f) != fields.end();
+    };
+    for (RequirementField f : {RequirementField::Ripple, RequirementField::Fc, RequirementField::F1,
+                               RequirementField::F2, RequirementField::F0, RequirementField::Q})
+        ShowTextRefused(Box(f), refused(f));
+    if (auto* orderText = order_->findChild<QLineEdit*>())
+        ShowTextRefused(orderText, refused(RequirementField::Order));
+    const QString text = QString::fromStdString(message);
+    if (problem_->text() != text) problem_->setText(text);
+}
+
+void RequirementsWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (behind_) Follow();
+}
+
+void RequirementsWindow::Follow() {
+    if (session_ == nullptr) return;
+    if (!isVisible()) {
+        behind_ = true;
+        return;
+    }
+    behind_ = false;
+    const DesignState& s = session_->State();
+    const DesignMarks marks = session_->Marks();
+    const QString fs =
+        QString::fromStdString(ShortestText(s.Fs)) + QStringLiteral(" Hz, the main window's Fs");
+    if (fs_->text() != fs) fs_->setText(fs);
+    const QString report =
+        Joined(DesignReport(s, marks.lowPass, marks.analogModified || marks.digitalModified));
+    if (report_->text() != report) report_->setText(report);
+}
+
+}  // namespace sonteva
