@@ -158,7 +158,8 @@ std::vector<std::string> DesignReport(const DesignState& s, bool lowPass, bool e
     std::vector<std::string> lines;
     const int stages = StagesInUse(s.Order);
     std::string head = KindName(s, lowPass);
-    if (!s.Filter.empty()) head += ", " + PrototypeText(s);
+    if (!s.Filter.empty()) head += ", " + s.Filter;
+    if (s.Filter == kPresetChebyshev) head += " " + ShortestText(s.ChebydB) + " dB";
     head += ", order " + std::to_string(s.Order);
     if (s.band && s.band->type != BandType::Notch)
         head += " (prototype order " + std::to_string(s.Order / 2) + ")";

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,12 +47,13 @@ RequirementsWindow::RequirementsWindow(DesignSession& session, QWidget* mainWind
     // The program ends with its main window, whatever this one does.
     setAttribute(Qt::WA_QuitOnClose, false);
     Build();
-    Requirements start;
-    start.f1 = "300";
-    start.f2 = "3400";
-    start.f0 = "50";
-    start.q = "30";
-    start.ripple = "1";
+    // The telephone speech band and a 50 Hz mains notch.
+    Requirements start{.fc = ShortestText(session.State().Fc),
+                       .f1 = "300",
+                       .f2 = "3400",
+                       .f0 = "50",
+                       .q = "30",
+                       .ripple = "1"};
     if (std::optional<Requirements> shown = RequirementsOf(session.State())) {
         // The shown band's values; the other kinds' boxes keep their starting texts.
         for (auto [text, fallback] : {std::pair{&shown->f1, &start.f1},
@@ -66,7 +66,6 @@ RequirementsWindow::RequirementsWindow(DesignSession& session, QWidget* mainWind
         start.family = shown->family;
         start.order = shown->order;
     }
-    start.fc = ShortestText(session.State().Fc);
     Fill(start);
     // The size that shows every row of the kind shown, unscrolled.
     resize(findChild<QWidget*>(QStringLiteral("reqContent"))->sizeHint());
@@ -123,10 +122,10 @@ void RequirementsWindow::Build() {
     fs_ = new QLabel(content);
     fs_->setObjectName(QStringLiteral("reqFs"));
     fs_->setAccessibleName(QStringLiteral("Sample frequency, the main window's"));
-    fs_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fs_->setTextFormat(Qt::PlainText);
 
     form_ = new QFormLayout;
-    form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form_->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form_->addRow(QStringLiteral("Type:"), kind_);
     form_->addRow(QStringLiteral("Prototype:"), family_);
     orderCaption_ = new QLabel(content);
@@ -146,7 +145,7 @@ void RequirementsWindow::Build() {
     problem_->setAccessibleName(QStringLiteral("Why the value is refused"));
     problem_->setWordWrap(true);
     problem_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    problem_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    problem_->setTextFormat(Qt::PlainText);
     problem_->setFixedSize(width, metrics.lineSpacing() * kProblemLines + 4);
     KeepCaptionRed(problem_);
 
@@ -154,17 +153,21 @@ void RequirementsWindow::Build() {
     report_->setObjectName(QStringLiteral("reqReport"));
     report_->setAccessibleName(QStringLiteral("The design the main window shows"));
     report_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    report_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Plain labels: a selectable or framed one lays out and paints a text document, which
+    // cost more than the main window's whole redraw at every keystroke.
+    report_->setTextFormat(Qt::PlainText);
     report_->setFixedSize(width, metrics.lineSpacing() * kReportLines + 4);
-    auto* shown = new QGroupBox(QStringLiteral("In the main window"), content);
+    auto* shown = new QLabel(QStringLiteral("In the main window:"), content);
     shown->setObjectName(QStringLiteral("reqShown"));
-    auto* shownLayout = new QVBoxLayout(shown);
-    shownLayout->addWidget(report_);
+    QFont bold = shown->font();
+    bold.setBold(true);
+    shown->setFont(bold);
 
     auto* layout = new QVBoxLayout(content);
     layout->addLayout(form_);
     layout->addWidget(problem_);
     layout->addWidget(shown);
+    layout->addWidget(report_);
     layout->addStretch();
     // On a screen smaller than the window its content scrolls; nothing is cut off or squeezed.
     auto* scroll = new QScrollArea(this);
