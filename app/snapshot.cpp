@@ -9,8 +9,11 @@
 // stage=<1..5>, fc=<text> (typed into the corner frequency box, key by key, over its old
 // text), box=<name>:<text> (typed likewise into any box, "tbc1:.0001"), open=<file> and
 // save=<file> (as Open and Save As do once the file is chosen), listingmenu=<png> (opens the
-// listing's right-click menu and saves a PNG of it). Prints the resident memory of the process
-// after start-up.
+// listing's right-click menu and saves a PNG of it), requirements (opens the requirements
+// window), reqtype=<lowpass|highpass|bandpass|bandstop|notch>, reqfamily=<bessel|butterworth|
+// chebycheff>, reqorder=<n> and reqbox=<fc|f1|f2|f0|q|ripple>:<text> (typed into the
+// requirements window's box likewise; each opens the window first). Prints the resident memory
+// of the process after start-up.
 //
 // --listing=<file> writes the coefficient listing after the last step, byte for byte.
 // --geometry=<file> writes every named control's place and size, one line each, sorted.
@@ -18,6 +21,9 @@
 // the share of pixels whose colour channels differ by more than 64 of 255.
 // --companion=<prefix> also opens the companion window after the last step and saves its
 // views as <prefix>-poles.png, <prefix>-splane.png and <prefix>-responses.png.
+// --requirements=<png> saves a PNG of the requirements window after the last step;
+// --requirements-beside=<png> one of the requirements window beside the main window.
+// --dark draws everything with a dark palette (like Adwaita dark), to look at on dark desktops.
 // --info prints the caption (on Windows also the one the system holds for the window), the
 // device pixel ratio and logical DPI of its screen, and each font family the controls ask
 // for with the family the font database gave them; then, for the Windows faces the layout
@@ -28,6 +34,8 @@
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QImage>
+#include <QPainter>
+#include <QPalette>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -36,9 +44,11 @@
 #include <QRadioButton>
 #include <QStyleFactory>
 #include <QCheckBox>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -56,6 +66,8 @@
 
 #include "ui/design_files.h"
 #include "ui/companion/companion_launcher.h"
+#include "ui/requirements/requirements_launcher.h"
+#include "ui/requirements/requirements_window.h"
 #include "ui/resident_memory.h"
 #include "ui/sonteva_window.h"
 
@@ -86,8 +98,7 @@ void SendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QS
 
 // Selects the box's text (Ctrl+A) and types over it, one key event per character, as a
 // user would.
-bool TypeInto(sonteva::SontevaWindow& w, const char* name, const QString& text) {
-    auto* box = qobject_cast<QLineEdit*>(w.Control(name));
+bool TypeIntoBox(QLineEdit* box, const QString& text) {
     if (box == nullptr) return false;
     box->setFocus(Qt::OtherFocusReason);
     SendKey(box, Qt::Key_A, Qt::ControlModifier, QString());
@@ -96,6 +107,96 @@ bool TypeInto(sonteva::SontevaWindow& w, const char* name, const QString& text) 
         SendKey(box, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
     }
     return true;
+}
+
+bool TypeInto(sonteva::SontevaWindow& w, const char* name, const QString& text) {
+    return TypeIntoBox(qobject_cast<QLineEdit*>(w.Control(name)), text);
+}
+
+sonteva::RequirementsWindow& Requirements(sonteva::SontevaWindow& w) {
+    w.Requirements().Open();
+    return *w.Requirements().Window();
+}
+
+// A step of the requirements window, or false.
+bool RunRequirementsStep(sonteva::SontevaWindow& w, const std::string& step) {
+    using sonteva::RequirementField;
+    const auto value = [&step] { return QString::fromStdString(step.substr(step.find('=') + 1)); };
+    if (step == "requirements") {
+        Requirements(w);
+        return true;
+    }
+    if (step.rfind("reqtype=", 0) == 0) {
+        static const std::map<std::string, int> kKinds = {
+            {"lowpass", 0}, {"highpass", 1}, {"bandpass", 2}, {"bandstop", 3}, {"notch", 4}};
+        const auto it = kKinds.find(step.substr(8));
+        if (it == kKinds.end()) return false;
+        Requirements(w).KindBox()->setCurrentIndex(it->second);
+        return true;
+    }
+    if (step.rfind("reqfamily=", 0) == 0) {
+        QComboBox* family = Requirements(w).FamilyBox();
+        for (int i = 0; i < family->count(); ++i)
+            if (family->itemText(i).compare(value(), Qt::CaseInsensitive) == 0) {
+                family->setCurrentIndex(i);
+                return true;
+            }
+        return false;
+    }
+    if (step.rfind("reqorder=", 0) == 0) {
+        Requirements(w).OrderBox()->setValue(value().toInt());
+        return true;
+    }
+    if (step.rfind("reqbox=", 0) == 0) {
+        static const std::map<std::string, RequirementField> kBoxes = {
+            {"fc", RequirementField::Fc}, {"f1", RequirementField::F1},
+            {"f2", RequirementField::F2}, {"f0", RequirementField::F0},
+            {"q", RequirementField::Q},   {"ripple", RequirementField::Ripple}};
+        const std::size_t colon = step.find(':');
+        if (colon == std::string::npos) return false;
+        const auto it = kBoxes.find(step.substr(7, colon - 7));
+        if (it == kBoxes.end()) return false;
+        return TypeIntoBox(Requirements(w).Box(it->second),
+                           QString::fromStdString(step.substr(colon + 1)));
+    }
+    return false;
+}
+
+// Two pictures side by side, their tops aligned, a gap between them, on `background`.
+QImage Beside(const QImage& left, const QImage& right, const QColor& background) {
+    const qreal ratio = right.devicePixelRatio();
+    const int gap = static_cast<int>(12 * ratio);
+    QImage both(left.width() + gap + right.width(), std::max(left.height(), right.height()),
+                QImage::Format_RGB32);
+    both.fill(background);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, left);
+    painter.drawImage(left.width() + gap, 0, right);
+    painter.end();
+    both.setDevicePixelRatio(ratio);
+    return both;
+}
+
+// A palette like Adwaita dark's through the gtk3 platform theme.
+QPalette DarkPalette() {
+    const QColor window(0x30, 0x30, 0x30), base(0x24, 0x24, 0x24), button(0x3A, 0x3A, 0x3A);
+    QPalette p;
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window.lighter(110));
+    p.setColor(QPalette::Text, Qt::white);
+    p.setColor(QPalette::Button, button);
+    p.setColor(QPalette::ButtonText, Qt::white);
+    p.setColor(QPalette::Light, button.lighter(150));
+    p.setColor(QPalette::Midlight, button.lighter(125));
+    p.setColor(QPalette::Mid, button.darker(125));
+    p.setColor(QPalette::Dark, button.darker(150));
+    p.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xE4));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(0x91, 0x91, 0x91));
+    return p;
 }
 
 void PrintInfo(const sonteva::SontevaWindow& w) {
@@ -185,6 +286,7 @@ bool RunStep(sonteva::SontevaWindow& w, const std::string& step) {
         {"chebycheff", "cmdCheby"},
     };
     if (const auto it = kButtons.find(step); it != kButtons.end()) return Click(w, it->second);
+    if (step.rfind("req", 0) == 0) return RunRequirementsStep(w, step);
     if (step.rfind("order=", 0) == 0) {
         auto* combo = qobject_cast<QComboBox*>(w.Control("cbOrder"));
         const int index = combo->findText(QString::fromStdString(step.substr(6)));
@@ -235,6 +337,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+    for (int i = 2; i < argc; ++i)
+        if (std::string(argv[i]) == "--dark") QApplication::setPalette(DarkPalette());
     sonteva::SontevaWindow::ShowWarning() = [](QWidget*, const QString& text, const QString&) {
         std::fprintf(stderr, "warning shown: %s\n", qPrintable(text));
     };
@@ -247,6 +351,8 @@ int main(int argc, char** argv) {
     QString compareWith;
     bool info = false;
     QString companionPrefix;
+    QString requirementsFile;
+    QString besideFile;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--listing=", 0) == 0) {
@@ -261,8 +367,17 @@ int main(int argc, char** argv) {
             compareWith = QString::fromLocal8Bit(arg.substr(15));
             continue;
         }
+        if (arg == "--dark") continue;  // taken before the window was made
         if (arg == "--info") {
             info = true;
+            continue;
+        }
+        if (arg.rfind("--requirements-beside=", 0) == 0) {
+            besideFile = QString::fromLocal8Bit(arg.substr(22));
+            continue;
+        }
+        if (arg.rfind("--requirements=", 0) == 0) {
+            requirementsFile = QString::fromLocal8Bit(arg.substr(15));
             continue;
         }
         if (arg.rfind("--companion=", 0) == 0) {
@@ -295,6 +410,20 @@ int main(int argc, char** argv) {
         if (!save("-responses.png")) return 1;
     }
     const QImage picture = window.grab().toImage();
+    if (!requirementsFile.isEmpty() || !besideFile.isEmpty()) {
+        sonteva::RequirementsWindow& requirements = Requirements(window);
+        Settle(100);
+        const QImage own = requirements.grab().toImage();
+        if (!requirementsFile.isEmpty() && !own.save(requirementsFile, "PNG")) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(requirementsFile));
+            return 1;
+        }
+        if (!besideFile.isEmpty() && !Beside(own, picture, window.palette().color(QPalette::Window))
+                                         .save(besideFile, "PNG")) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(besideFile));
+            return 1;
+        }
+    }
     if (!picture.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
         std::fprintf(stderr, "could not write %s\n", argv[1]);
         return 1;
