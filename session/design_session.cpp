@@ -540,8 +540,11 @@ bool DesignSession::TakeDesign(const DesignState& designed, bool lowPass) {
         return false;
     if (designed.band && !s_.band) mainPreset_ = s_.Filter;
 
-    // The boxes' rules only store what is written here: the design is taken as it is.
+    // The boxes' rules only store what is written here: the design is taken as it is, with
+    // what it was made for (no tolerance scheme or attenuation of an earlier design stays).
     restoring_ = true;
+    s_.AttendB = designed.AttendB;
+    s_.scheme = designed.scheme;
     s_.ChebydB = ripple;
     WriteBox(Box::ChebydB, ExactText(ripple));
     Accept(Box::ChebydB, true);

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -23,11 +25,13 @@
 #include <vector>
 
 #include "companion/pole_zero.h"
+#include "core/bands.h"
 #include "tests/app/designer_run.h"
 #include "tests/ui/window_invariants.h"
 #include "ui/companion/companion_launcher.h"
 #include "ui/companion/companion_window.h"
 #include "ui/companion/pole_zero_view.h"
+#include "ui/design_files.h"
 #include "ui/plot_menu.h"
 #include "ui/requirements/requirements_launcher.h"
 #include "ui/requirements/requirements_window.h"
@@ -509,6 +513,30 @@ TEST_F(RequirementsWindowTest, AWindowOpenedOnAShownBandStartsFromIt) {
     PickOrder(Find<QComboBox>(other, "cbOrder"), "3");
     EXPECT_EQ(BoldPresets(other), std::vector<std::string>{"cmdCheby"});
     EXPECT_EQ(CheckInvariants(other), "");
+}
+
+// A design made for a tolerance scheme, opened from its file, is replaced whole by a band typed
+// here: neither its scheme nor anything else of it stays with the band.
+TEST_F(RequirementsWindowTest, ABandReplacesADesignOpenedFromItsFileWhole) {
+    const DesignerRun made = Designer(
+        {"--pass", "3400", "--stop", "4000", "--ripple", "1", "--attenuation", "40", "--format",
+         "design"});
+    ASSERT_EQ(made.status, kDesignerOk) << made.err;
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("scheme.json"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(made.out.data(), static_cast<qint64>(made.out.size()));
+    out.close();
+    ASSERT_TRUE(w.Files().OpenFile(file));
+    ASSERT_TRUE(w.State().scheme);
+    Into(Field::F2, "3000");
+    DesignState band = DesignBand(BandRequest{.F1 = 300, .F2 = 3000, .Fs = 48000})->state;
+    EXPECT_EQ(w.State().a, band.a);
+    EXPECT_EQ(w.State().band, band.band);
+    EXPECT_EQ(w.State().scheme, band.scheme);
+    EXPECT_EQ(w.State().AttendB, band.AttendB);
+    EXPECT_EQ(CheckInvariants(w), "");
 }
 
 TEST_F(RequirementsWindowTest, EveryControlIsNamedForScreenReaders) {
