@@ -315,8 +315,10 @@ void FiniteZeroStages(DesignState& s, const PrototypeRoots& r) {
 }  // namespace
 
 void DesignPrototype(DesignState& s, bool lowPass) {
-    // A preset's tables replace whatever band design the state held.
+    // A preset's tables replace whatever band design, and whatever tolerance scheme, the state
+    // held: the headers must not claim a scheme for the new tables.
     s.band.reset();
+    s.scheme.reset();
     for (int i = 1; i <= kStageCount; ++i) {
         s.d(i, 0) = 1;
         s.d(i, 1) = 0;

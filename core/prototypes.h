@@ -57,7 +57,7 @@ std::vector<int> NearestZeroPairs(const std::vector<std::complex<long double>>& 
 
 // Rebuilds the analog tables c and d of all five stages from Filter, Order, ChebydB, AttendB
 // and Fc, so that Fc (Hz) is the -3 dB point of the cascade; stages above ceil(Order/2) become
-// pass-through (1/1 in low-pass, s^2/s^2 in high-pass), and clears band. Touches nothing else.
+// pass-through (1/1 in low-pass, s^2/s^2 in high-pass), and clears band and scheme. Touches nothing else.
 // A Chebycheff II or elliptic stage holds its zero pair as d0 + d2 s^2 and is 0 dB at DC
 // (low-pass) or at infinity (high-pass); an odd order's first-order stage is stage 1.
 void DesignPrototype(DesignState& s, bool lowPass);
