@@ -16,6 +16,7 @@
 #include "core/design.h"
 #include "core/design_check.h"
 #include "core/presets.h"
+#include "core/tolerance.h"
 #include "document/number_literal.h"
 #include "document/text_file.h"
 
@@ -705,11 +706,9 @@ std::string WriteDesignDocument(const DesignDocument& doc) {
     if (IsFiniteZeroFamily(s.Filter)) design["attenuation_db"] = s.AttendB;
     if (s.scheme) {
         const ToleranceScheme& t = *s.scheme;
-        static constexpr std::array<std::string_view, 4> kTypes = {"lowpass", "highpass",
-                                                                  "bandpass", "bandstop"};
         const bool band = t.type == SchemeType::BandPass || t.type == SchemeType::BandStop;
         OrderedJson scheme;
-        scheme["type"] = kTypes[static_cast<std::size_t>(t.type)];
+        scheme["type"] = std::string(SchemeTypeName(t.type));
         scheme["pass_hz"] = band ? OrderedJson::array({t.pass[0], t.pass[1]}) : OrderedJson::array({t.pass[0]});
         scheme["stop_hz"] = band ? OrderedJson::array({t.stop[0], t.stop[1]}) : OrderedJson::array({t.stop[0]});
         scheme["rp_db"] = t.RP;

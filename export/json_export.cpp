@@ -37,12 +37,10 @@ void AddBandFields(nlohmann::ordered_json& design, const BandShape& band) {
 
 // The tolerance scheme, the order found and the margins measured on the digital cascade.
 nlohmann::ordered_json SchemeJson(const DesignState& s, const ToleranceScheme& t) {
-    static constexpr std::array<std::string_view, 4> kTypes = {"lowpass", "highpass", "bandpass",
-                                                              "bandstop"};
     const bool band = t.type == SchemeType::BandPass || t.type == SchemeType::BandStop;
     const SchemeMargins m = MeasureMargins(s, t);
     nlohmann::ordered_json j;
-    j["type"] = kTypes[static_cast<std::size_t>(t.type)];
+    j["type"] = std::string(SchemeTypeName(t.type));
     j["pass_hz"] = band ? nlohmann::ordered_json::array({t.pass[0], t.pass[1]})
                         : nlohmann::ordered_json::array({t.pass[0]});
     j["stop_hz"] = band ? nlohmann::ordered_json::array({t.stop[0], t.stop[1]})
