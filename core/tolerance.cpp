@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -324,8 +325,62 @@ double Unwarped(double t, double Fs) { return Fs * std::atan(t) / kPi; }
 
 }  // namespace
 
+namespace {
+
+using Band = std::array<double, 2>;
+
+struct Extreme {
+    double power = 0;
+    double f = 0;  // Hz
+};
+
+// The largest of sign * |H|^2 over the bands (sign -1: the least |H|^2), and where it lies. A
+// grid of kPoints steps over each band finds the lobes; the kRefined best local extremes of the
+// grid are then searched to the full precision of double between their neighbours (the band's
+// ends are grid points, so a monotone band's extreme is found at its end). An equiripple design
+// has many lobes of one height: any of them gives that height.
+Extreme ExtremeOver(const DesignState& s, const std::vector<Band>& bands, double sign) {
+    constexpr int kPoints = 512;
+    constexpr int kRefined = 3;
+    double bestScore = -std::numeric_limits<double>::infinity();
+    Extreme best;
+    std::array<double, kPoints + 1> p{};
+    for (const Band& b : bands) {
+        const double step = (b[1] - b[0]) / kPoints;
+        for (int k = 0; k <= kPoints; ++k) p[k] = sign * DigitalPower(s, b[0] + step * k);
+        // The grid's local maxima, the best kRefined of them.
+        std::array<int, kRefined> top{};
+        int found = 0;
+        for (int k = 0; k <= kPoints; ++k) {
+            if ((k > 0 && p[k - 1] > p[k]) || (k < kPoints && p[k + 1] > p[k])) continue;
+            int at = std::min(found, kRefined - 1);
+            if (found == kRefined && !(p[k] > p[top[at]])) continue;
+            while (at > 0 && p[k] > p[top[at - 1]]) {
+                top[at] = top[at - 1];
+                --at;
+            }
+            top[at] = k;
+            found = std::min(found + 1, kRefined);
+        }
+        for (int i = 0; i < found; ++i) {
+            const int k = top[i];
+            const double lo = b[0] + step * std::max(k - 1, 0);
+            const double hi = k + 1 >= kPoints ? b[1] : b[0] + step * (k + 1);
+            const auto negated = [&](double f) { return -sign * DigitalPower(s, f); };
+            const double f = Minimise(negated, lo, hi);
+            const double power = DigitalPower(s, f);
+            if (sign * power > bestScore) {
+                bestScore = sign * power;
+                best = {power, f};
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
 SchemeMargins MeasureMargins(const DesignState& s, const ToleranceScheme& t) {
-    using Band = std::array<double, 2>;
     std::vector<Band> pass, stop;
     const double half = t.Fs / 2;
     switch (t.type) {
@@ -340,26 +395,26 @@ SchemeMargins MeasureMargins(const DesignState& s, const ToleranceScheme& t) {
             stop = {{t.stop[0], t.stop[1]}};
             break;
     }
-    constexpr int kPoints = 4000;
-    // The least and the largest power over the bands, from one pass over each grid.
-    const auto extremes = [&](const std::vector<Band>& bands) {
-        double least = 1e300, largest = 0;
-        for (const Band& b : bands)
-            for (int k = 0; k <= kPoints; ++k) {
-                const double p = DigitalPower(s, b[0] + (b[1] - b[0]) * k / kPoints);
-                least = std::min(least, p);
-                largest = std::max(largest, p);
-            }
-        return std::array<double, 2>{least, largest};
-    };
+    const Extreme peak = ExtremeOver(s, pass, 1);
+    const Extreme least = ExtremeOver(s, pass, -1);
+    const Extreme leak = ExtremeOver(s, stop, 1);
     SchemeMargins m;
-    const std::array<double, 2> passPower = extremes(pass);
-    m.peakDb = 10 * std::log10(passPower[1]);
-    m.passLossDb = m.peakDb - 10 * std::log10(passPower[0]);
-    m.stopLossDb = m.peakDb - 10 * std::log10(extremes(stop)[1]);
+    m.peakDb = 10 * std::log10(peak.power);
+    m.passLossDb = m.peakDb - 10 * std::log10(least.power);
+    m.stopLossDb = m.peakDb - 10 * std::log10(leak.power);
     m.passMarginDb = t.RP - m.passLossDb;
     m.stopMarginDb = m.stopLossDb - t.AS;
+    m.passWorstHz = least.f;
+    m.stopWorstHz = leak.f;
     return m;
+}
+
+bool SchemeInForce(const DesignState& s) { return s.scheme && s.Fs > 0 && s.scheme->Fs == s.Fs; }
+
+double SchemeReferenceDb(const DesignState& s) {
+    const bool rippled = s.Filter == kPresetChebyshev || s.Filter == kFamilyElliptic;
+    const int prototypeOrder = s.band ? s.Order / 2 : s.Order;
+    return rippled && prototypeOrder % 2 == 0 ? s.ChebydB : 0;
 }
 
 std::string MarginsText(const SchemeMargins& m, const ToleranceScheme& t) {

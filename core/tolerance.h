@@ -62,13 +62,16 @@ int MinimumOrder(const ToleranceScheme& scheme, std::string_view family);
 // ("needs order 12; five stages hold order 10 at most").
 std::optional<SchemeProblem> SchemeProblemOf(const ToleranceScheme& scheme, std::string_view family);
 
-// How the design meets the scheme, measured on the digital cascade on a dense grid of each band.
+// How the design meets the scheme, measured on the digital cascade: each band's lobes found on a
+// grid and their extremes searched to the precision of double.
 struct SchemeMargins {
     double passLossDb = 0;   // the largest loss in the passband(s), dB (<= RP)
     double stopLossDb = 0;   // the smallest loss in the stopband(s), dB (>= AS)
     double passMarginDb = 0; // RP - passLossDb
     double stopMarginDb = 0; // stopLossDb - AS
     double peakDb = 0;       // the passband's highest gain, dB, the losses' reference
+    double passWorstHz = 0;  // where the passband loses most
+    double stopWorstHz = 0;  // where the stopband loses least
 };
 
 struct SchemeDesign {
@@ -81,8 +84,18 @@ struct SchemeDesign {
 // The design of a scheme SchemeProblemOf accepts; none for one it refuses.
 std::optional<SchemeDesign> DesignFromScheme(const ToleranceScheme& scheme, std::string_view family);
 
-// The margins of a state against a scheme, on the grid DesignFromScheme measures.
+// The margins of a state against a scheme, measured as DesignFromScheme measures them.
 SchemeMargins MeasureMargins(const DesignState& s, const ToleranceScheme& scheme);
+
+// Whether the state answers to the tolerance scheme it carries: one made at the state's own
+// sample frequency (a design moved to another Fs no longer does).
+bool SchemeInForce(const DesignState& s);
+
+// The passband's highest gain (dB) of a design made from a scheme, the level its losses count
+// from: +ChebydB for a Chebycheff or elliptic prototype of even order (its DC point is 0 dB, its
+// ripple peaks lie above it), else 0 dB. A state whose tables no family made (Filter empty) is
+// taken at 0 dB.
+double SchemeReferenceDb(const DesignState& s);
 
 // One line saying how the spare margin was used: "passband edge met exactly (loss 0.5 dB),
 // stopband exceeded by 3.21 dB (loss 63.21 dB)".

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <complex>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,49 @@ std::string Label(const ToleranceScheme& t) {
            std::to_string(t.AS) + " Fs " + std::to_string(t.Fs);
 }
 
+// The losses on a plain dense grid of every band (20000 steps each), evaluated stage by stage
+// in complex arithmetic: what MeasureMargins must find, to the grid's resolution.
+struct DenseLosses {
+    double pass = 0;  // the largest passband loss, dB
+    double stop = 0;  // the smallest stopband loss, dB
+};
+
+DenseLosses DenseGridLosses(const DesignState& s, const ToleranceScheme& t) {
+    using Band = std::array<double, 2>;
+    const double half = t.Fs / 2;
+    std::vector<Band> pass, stop;
+    switch (t.type) {
+        case SchemeType::LowPass: pass = {{0, t.pass[0]}}; stop = {{t.stop[0], half}}; break;
+        case SchemeType::HighPass: pass = {{t.pass[0], half}}; stop = {{0, t.stop[0]}}; break;
+        case SchemeType::BandPass:
+            pass = {{t.pass[0], t.pass[1]}};
+            stop = {{0, t.stop[0]}, {t.stop[1], half}};
+            break;
+        case SchemeType::BandStop:
+            pass = {{0, t.pass[0]}, {t.pass[1], half}};
+            stop = {{t.stop[0], t.stop[1]}};
+            break;
+    }
+    const auto gainDb = [&](double f) {
+        const std::complex<double> z = std::polar(1.0, 2 * std::acos(-1.0) * f / t.Fs);
+        std::complex<double> h = 1;
+        for (int i = 1; i <= (s.Order + 1) / 2; ++i)
+            h *= (s.b(i, 0) * z * z + s.b(i, 1) * z + s.b(i, 2)) /
+                 (s.a(i, 0) * z * z + s.a(i, 1) * z + s.a(i, 2));
+        return 20 * std::log10(std::abs(h));
+    };
+    double peak = -1e300, least = 1e300, leak = -1e300;
+    for (const Band& b : pass)
+        for (int k = 0; k <= 20000; ++k) {
+            const double g = gainDb(b[0] + (b[1] - b[0]) * k / 20000);
+            peak = std::max(peak, g);
+            least = std::min(least, g);
+        }
+    for (const Band& b : stop)
+        for (int k = 0; k <= 20000; ++k) leak = std::max(leak, gainDb(b[0] + (b[1] - b[0]) * k / 20000));
+    return {peak - least, peak - leak};
+}
+
 constexpr std::array<std::string_view, 4> kEstimated = {kPresetButterworth, kPresetChebyshev,
                                                         kFamilyChebyshevII, kFamilyElliptic};
 
@@ -81,6 +127,14 @@ TEST(ToleranceScheme, OrdersEqualScipysAndDesignsMeetTheScheme) {
             EXPECT_GE(d->margins.stopMarginDb, -1e-6);
             const SchemeMargins again = MeasureMargins(d->state, t);
             EXPECT_EQ(again.stopLossDb, d->margins.stopLossDb);
+            EXPECT_NEAR(SchemeReferenceDb(d->state), d->margins.peakDb, 1e-6);
+            // The printed losses are the true extremes: the dense grid finds none beyond them
+            // and comes within its resolution of them.
+            const DenseLosses dense = DenseGridLosses(d->state, t);
+            EXPECT_GE(d->margins.passLossDb, dense.pass - 1e-7);
+            EXPECT_NEAR(d->margins.passLossDb, dense.pass, 1e-3);
+            EXPECT_LE(d->margins.stopLossDb, dense.stop + 1e-7);
+            EXPECT_NEAR(d->margins.stopLossDb, dense.stop, 1e-3);
             // The -3 dB points lie between the passband and stopband edges.
             if (t.type == SchemeType::LowPass) {
                 EXPECT_GT(d->minus3dB[0], t.pass[0]);
