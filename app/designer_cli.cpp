@@ -630,7 +630,7 @@ std::string Output(const Options& o, const Given& given) {
         const OutputPlan plan = Plan(o, given);
         DesignDocument doc;
         doc.state = DesignFromScheme(scheme, family)->state;
-        doc.marks = {true, false, false};
+        doc.marks = {scheme.type != SchemeType::HighPass, false, false};
         return Written(o, plan, doc);
     }
     const FilterType type = FilterTypeNamed(o.type);
@@ -660,7 +660,7 @@ std::string Output(const Options& o, const Given& given) {
         const OutputPlan plan = Plan(o, given);
         DesignDocument doc;
         doc.state = DesignFilter(request);
-        doc.marks = {true, false, false};
+        doc.marks = {request.lowPass, false, false};
         return Written(o, plan, doc);
     }
     request.order = FilterOrder(o.order);

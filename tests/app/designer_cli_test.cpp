@@ -151,6 +151,26 @@ TEST(DesignerCli, ListingIsTheListingOfTheDesign) {
     }
 }
 
+// The families with finite zeros, given an order or a tolerance scheme, are taken whole: their
+// pass type goes with them into the listing and the design file.
+TEST(DesignerCli, HighPassDesignsWithFiniteZerosAreListedAndSavedAsHighPass) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--prototype", "elliptic", "--type", "highpass", "--fc", "1000", "--ripple", "1",
+         "--attenuation", "40", "--order", "3"},
+        {"--prototype", "chebyshev2", "--type", "highpass", "--pass", "100", "--stop", "50",
+         "--ripple", "1", "--attenuation", "40"},
+    };
+    for (std::vector<std::string> args : cases) {
+        const DesignerRun listing = Designer(args);
+        ASSERT_EQ(listing.status, kDesignerOk) << Joined(args) << listing.err;
+        EXPECT_NE(listing.out.find(", HPF, Order = "), std::string::npos) << listing.out;
+        args.insert(args.end(), {"--format", "design"});
+        const DesignerRun design = Designer(args);
+        ASSERT_EQ(design.status, kDesignerOk) << Joined(args) << design.err;
+        EXPECT_NE(design.out.find("\"type\": \"highpass\""), std::string::npos) << Joined(args);
+    }
+}
+
 TEST(DesignerCli, NoArgumentsAtAllIsTheStartUpDesign) {
     std::ostringstream out;
     std::ostringstream err;
