@@ -1,5 +1,6 @@
 #include "analysis/group_delay_scale.h"
 #include "analysis/plot_frame.h"
+#include "analysis/scheme_mask.h"
 #include "redraw/redraw.h"
 #include "text/number_text.h"
 
@@ -15,7 +16,11 @@ RedrawResult RedrawWithoutCurves(DesignState& s, const PlotSurfaces& surfaces,
     // Without a sample frequency there is no digital filter and no axis to draw against; the
     // plots stay blank and the labels keep their texts.
     if (s.Fs > 0) {
+        // A design made from a tolerance scheme shows its mask, the hatch under the grid and
+        // the edges on it; any other design draws nothing here.
+        DrawSchemeMask(s, surfaces.freq, MaskLayer::Hatch);
         result.frame = DrawPlotFrame(s, surfaces);
+        DrawSchemeMask(s, surfaces.freq, MaskLayer::Edges);
         const double left = Log10(s.FLeft);
         const double right = left + s.FScaleSpan;
         result.groupDelay = ScaleGroupDelayPlot(s, surfaces.grpDelay, left, right);
