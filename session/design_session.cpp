@@ -532,7 +532,8 @@ DesignDocument DesignSession::Document() const {
 // Designs made beside the main window
 
 bool DesignSession::TakeDesign(const DesignState& designed, bool lowPass) {
-    double ripple = designed.Filter == kPresetChebyshev ? designed.ChebydB : s_.ChebydB;
+    const bool rippled = designed.Filter == kPresetChebyshev || designed.Filter == kFamilyElliptic;
+    double ripple = rippled ? designed.ChebydB : s_.ChebydB;
     if (RippleRefusesOrder(ripple, designed.Order)) ripple = kChebyshevMaxRippleAnyOrder;
     if (s_.CalculationRun || designed.Fs != s_.Fs || designed.Order < 1 ||
         designed.Order > kMaxOrder || !(designed.Fc > 0) ||
@@ -549,8 +550,12 @@ bool DesignSession::TakeDesign(const DesignState& designed, bool lowPass) {
     WriteBox(Box::ChebydB, ExactText(ripple));
     Accept(Box::ChebydB, true);
     restoring_ = false;
-    if (designed.band) {
-        ShowBandWhole(designed);
+    if (designed.band || designed.scheme) {
+        if (!designed.band && lowPass != lowPass_) {
+            lowPass_ = lowPass;
+            observer_->PassTypeShown(lowPass);
+        }
+        ShowWhole(designed);
         return true;
     }
 
@@ -604,7 +609,7 @@ bool DesignSession::BandSampleFrequencyEdited() {
     }
     s_.Fs = request->Fs;
     Accept(Box::Fs, true);
-    ShowBandWhole(design->state);
+    ShowWhole(design->state);
     return true;
 }
 
@@ -628,9 +633,10 @@ void DesignSession::ShowOrder(int order) {
     observer_->StageShown(s_.Stage);
 }
 
-// A band design's tables, order, centre and band, shown as Restore shows a document's: the
-// boxes' rules only store their texts, so no cell is rounded. The caller has taken its Fs.
-void DesignSession::ShowBandWhole(const DesignState& designed) {
+// A band's or a tolerance scheme's design: its tables, order, corner and band, shown as Restore
+// shows a document's: the boxes' rules only store their texts, so no cell is rounded. The
+// caller has taken its Fs and its pass type.
+void DesignSession::ShowWhole(const DesignState& designed) {
     const bool newCentre = designed.Fc != s_.Fc;
     restoring_ = true;
     s_.Filter = designed.Filter;

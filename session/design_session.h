@@ -198,8 +198,10 @@ public:
     // A low- or high-pass design (no band: DesignFilter's state) is designed again on the main
     // window's own path, with `lowPass`, from its Filter, Order, Fc and ChebydB, so that it is
     // exactly what the main window's controls design, the echo of the shown stage included.
+    // One made from a tolerance scheme (state.scheme) is shown whole, as a band is, with
+    // `lowPass`: designed again it would no longer be the design of its scheme.
     //
-    // The ripple of a Chebycheff design is taken; another family leaves the ripple in force,
+    // The ripple of a Chebycheff or elliptic design is taken; another family leaves the ripple in force,
     // unless the ripple rule refuses that at the new order (it then becomes 3 dB). The
     // frequency axis is centred on a new Fc. Returns false and changes nothing when the
     // design's Fs is not the session's, its order is not 1..10, or DesignsAreFinite refuses
@@ -236,11 +238,11 @@ private:
     // DesignAndShow as an action of its own: set, design, clear.
     void Redesign();
 
-    // Band designs shown beside the main window's own path.
+    // Band and tolerance-scheme designs shown beside the main window's own path.
     void ReturnToMainPath();
     bool BandSampleFrequencyEdited();
     void ShowOrder(int order);
-    void ShowBandWhole(const DesignState& designed);
+    void ShowWhole(const DesignState& designed);
 
     DesignState s_;
     bool lowPass_ = true;
