@@ -11,7 +11,8 @@
 // save=<file> (as Open and Save As do once the file is chosen), listingmenu=<png> (opens the
 // listing's right-click menu and saves a PNG of it), requirements (opens the requirements
 // window), reqtype=<lowpass|highpass|bandpass|bandstop|notch>, reqfamily=<bessel|butterworth|
-// chebycheff>, reqorder=<n> and reqbox=<fc|f1|f2|f0|q|ripple>:<text> (typed into the
+// chebycheff|chebycheff ii|elliptic>, reqorder=<n>, reqminimum=<on|off> (the minimum-order box)
+// and reqbox=<fc|f1|f2|f0|q|ripple|attenuation|pass1|pass2|stop1|stop2>:<text> (typed into the
 // requirements window's box likewise; each opens the window first). Prints the resident memory
 // of the process after start-up.
 //
@@ -29,6 +30,7 @@
 // for with the family the font database gave them; then, for the Windows faces the layout
 // was made for, the family each resolves to.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
@@ -147,11 +149,18 @@ bool RunRequirementsStep(sonteva::SontevaWindow& w, const std::string& step) {
         Requirements(w).OrderBox()->setValue(value().toInt());
         return true;
     }
+    if (step.rfind("reqminimum=", 0) == 0) {
+        Requirements(w).MinimumOrderBox()->setChecked(value() == QStringLiteral("on"));
+        return true;
+    }
     if (step.rfind("reqbox=", 0) == 0) {
         static const std::map<std::string, RequirementField> kBoxes = {
             {"fc", RequirementField::Fc}, {"f1", RequirementField::F1},
             {"f2", RequirementField::F2}, {"f0", RequirementField::F0},
-            {"q", RequirementField::Q},   {"ripple", RequirementField::Ripple}};
+            {"q", RequirementField::Q},   {"ripple", RequirementField::Ripple},
+            {"attenuation", RequirementField::Attenuation},
+            {"pass1", RequirementField::Pass1}, {"pass2", RequirementField::Pass2},
+            {"stop1", RequirementField::Stop1}, {"stop2", RequirementField::Stop2}};
         const std::size_t colon = step.find(':');
         if (colon == std::string::npos) return false;
         const auto it = kBoxes.find(step.substr(7, colon - 7));

@@ -2,9 +2,11 @@
 // shortcut and from the plots' menu, filters typed into it and followed by the main window
 // (Fc and order boxes, stage buttons, listing, presets, the companion window), hand edits and
 // the main window's own controls afterwards, refused values, the main window's Fs, dark
-// palettes and windows smaller than their content.
+// palettes and windows smaller than their content; tolerance schemes with the least order and
+// the mask they draw on the main window's amplitude plot.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -20,10 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "analysis/scheme_mask.h"
 #include "companion/pole_zero.h"
 #include "core/bands.h"
 #include "tests/app/designer_run.h"
@@ -657,6 +661,223 @@ TEST(RequirementsWindowPaletteTest, TextsAndRefusalsReadOnADarkPalette) {
         EXPECT_GT(lightPixels, 50);
     }
     QApplication::setPalette(saved);
+}
+
+// ---------------------------------------------------------------------------------------
+// Tolerance schemes: "Minimum order" with edges, RP and AS
+
+// The pixels of the amplitude plot in a colour of the mask.
+struct MaskPixels {
+    int edge = 0;
+    int hatch = 0;
+};
+
+MaskPixels CountMaskPixels(const SontevaWindow& w) {
+    const QImage plot = w.Control("pbFrequResp")->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb edge = qRgb(colours::kMaskEdge.r, colours::kMaskEdge.g, colours::kMaskEdge.b);
+    const QRgb hatch = qRgb(colours::kMaskHatch.r, colours::kMaskHatch.g, colours::kMaskHatch.b);
+    MaskPixels count;
+    for (int y = 0; y < plot.height(); ++y)
+        for (int x = 0; x < plot.width(); ++x) {
+            count.edge += plot.pixel(x, y) == edge;
+            count.hatch += plot.pixel(x, y) == hatch;
+        }
+    return count;
+}
+
+// The longest run of mask-edge pixels in the plot's pixel column nearest to f (Hz).
+int EdgeRunAt(const SontevaWindow& w, double f) {
+    QWidget* surface = w.Control("pbFrequResp");
+    const QImage plot = surface->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const DesignState& s = w.State();
+    const double u = (std::log10(f) - std::log10(s.FLeft)) / s.FScaleSpan;
+    const QRgb edge = qRgb(colours::kMaskEdge.r, colours::kMaskEdge.g, colours::kMaskEdge.b);
+    int best = 0;
+    // The plot's frame takes a pixel or two of the width: the best of the nearest columns.
+    const int centre = static_cast<int>(std::lround(u * plot.width()));
+    for (int x = centre - 3; x <= centre + 3; ++x) {
+        int run = 0;
+        for (int y = 0; y < plot.height(); ++y) {
+            run = x >= 0 && x < plot.width() && plot.pixel(x, y) == edge ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+    }
+    return best;
+}
+
+// A scheme typed as a user types it designs the least order of the family, exactly as the
+// command-line designer does: the order box shows the order found, the read-out the margins
+// and where the least of them lies, and the main window draws the scheme's mask.
+TEST_F(RequirementsWindowTest, ASchemeDesignsItsLeastOrderAsTheDesignerDoes) {
+    struct SchemeCase {
+        const char* fs;
+        const char* kind;
+        const char* family;
+        std::vector<std::pair<Field, const char*>> typed;
+        std::vector<std::string> designer;
+        const char* orderFound;
+        const char* orderLine;
+        bool highPass;
+    };
+    const std::vector<SchemeCase> cases = {
+        {"16000", "Low-pass", "Elliptic",
+         {{Field::Ripple, "0.5"}, {Field::Attenuation, "60"}, {Field::Pass1, "3400"},
+          {Field::Stop1, "4000"}},
+         {"--prototype", "elliptic", "--pass", "3400", "--stop", "4000", "--ripple", "0.5",
+          "--attenuation", "60", "--fs", "16000"},
+         "7", "Minimum order for the tolerance scheme: 7", false},
+        {"48000", "High-pass", "Chebycheff II",
+         {{Field::Ripple, "1"}, {Field::Attenuation, "40"}, {Field::Pass1, "100"},
+          {Field::Stop1, "50"}},
+         {"--type", "highpass", "--prototype", "chebyshev2", "--pass", "100", "--stop", "50",
+          "--ripple", "1", "--attenuation", "40", "--fs", "48000"},
+         "5", "Minimum order for the tolerance scheme: 5", true},
+        {"8000", "Band-pass", "Butterworth",
+         {{Field::Ripple, "1"}, {Field::Attenuation, "20"}, {Field::Pass1, "300"},
+          {Field::Pass2, "3400"}, {Field::Stop1, "100"}, {Field::Stop2, "3900"}},
+         {"--type", "bandpass", "--prototype", "butterworth", "--pass", "300,3400", "--stop",
+          "100,3900", "--ripple", "1", "--attenuation", "20", "--fs", "8000"},
+         nullptr, "Minimum prototype order for the tolerance scheme: ", false},
+        {"1000", "Band-stop", "Chebycheff",
+         {{Field::Ripple, "0.5"}, {Field::Attenuation, "30"}, {Field::Pass1, "40"},
+          {Field::Pass2, "60"}, {Field::Stop1, "48"}, {Field::Stop2, "52"}},
+         {"--type", "bandstop", "--prototype", "chebyshev", "--pass", "40,60", "--stop", "48,52",
+          "--ripple", "0.5", "--attenuation", "30", "--fs", "1000"},
+         nullptr, "Minimum prototype order for the tolerance scheme: ", false},
+    };
+    ASSERT_EQ(CountMaskPixels(w).edge, 0);
+    for (const SchemeCase& k : cases) {
+        SCOPED_TRACE(std::string(k.kind) + " " + k.family);
+        MainFs(k.fs);
+        Kind(k.kind);
+        Family(k.family);
+        if (!r->MinimumOrderBox()->isChecked()) Click(r->MinimumOrderBox());
+        EXPECT_FALSE(r->OrderBox()->isEnabled());
+        for (const auto& [field, text] : k.typed) Into(field, text);
+
+        ASSERT_TRUE(r->Problem()->text().isEmpty()) << r->Problem()->text().toStdString();
+        const DesignerRun designer = Designer(k.designer);
+        ASSERT_EQ(designer.status, kDesignerOk) << designer.err;
+        EXPECT_EQ(w.Listing(), designer.out);
+        ASSERT_TRUE(w.State().scheme);
+        const int found = w.State().band ? w.State().Order / 2 : w.State().Order;
+        if (k.orderFound != nullptr) {
+            EXPECT_EQ(QString::number(found), QLatin1String(k.orderFound));
+        }
+        EXPECT_EQ(r->OrderBox()->value(), found);
+        EXPECT_TRUE(Report().contains(QString::fromLatin1(k.orderLine) +
+                                      (k.orderFound ? QString() : QString::number(found))))
+            << Report().toStdString();
+        EXPECT_TRUE(Report().contains(QStringLiteral("\nLeast margin: "))) << Report().toStdString();
+        // A band leaves the main window's pass type as it was.
+        if (!w.State().band) {
+            EXPECT_EQ(Find<QAbstractButton>(w, "optLHPass(1)")->isChecked(), k.highPass);
+        }
+        EXPECT_EQ(CheckInvariants(w), "");
+        // The mask: hatched regions, and the passband edge drawn down from the floor.
+        const MaskPixels mask = CountMaskPixels(w);
+        EXPECT_GT(mask.hatch, 200);
+        EXPECT_GT(EdgeRunAt(w, w.State().scheme->pass[0]), 20);
+    }
+}
+
+// The mask shows while the scheme's design is shown, hand edits included; the main window's own
+// controls design without a scheme and draw no mask.
+TEST_F(RequirementsWindowTest, TheMaskShowsOnlyWhileTheSchemesDesignIsShown) {
+    Click(w.Control("cmdCheby"));  // the start's design, drawn by a redraw (the brand label gone)
+    const QImage before = w.Control("pbFrequResp")->grab().toImage();
+    Kind("Low-pass");
+    Family("Elliptic");
+    Click(r->MinimumOrderBox());
+    ASSERT_TRUE(r->Problem()->text().isEmpty()) << r->Problem()->text().toStdString();
+    ASSERT_TRUE(w.State().scheme);
+    EXPECT_GT(CountMaskPixels(w).edge, 50);
+    Main("tbc1", "0.001");  // a hand edit keeps the scheme to be measured against
+    EXPECT_TRUE(w.State().scheme);
+    EXPECT_GT(CountMaskPixels(w).edge, 50);
+    EXPECT_TRUE(Report().contains(QStringLiteral("Edited by hand"))) << Report().toStdString();
+    EXPECT_TRUE(Report().contains(QStringLiteral("\nLeast margin: "))) << Report().toStdString();
+    // Back to the main window's own Chebycheff design at the start's corner, order and ripple
+    // (the elliptic design brought its own ripple into the box).
+    Click(w.Control("cmdCheby"));
+    PickOrder(Find<QComboBox>(w, "cbOrder"), QStringLiteral("3"));
+    Main("tbChebydB", "3");
+    Main("tbFc", "3500");
+    EXPECT_FALSE(w.State().scheme);
+    EXPECT_EQ(CountMaskPixels(w).edge + CountMaskPixels(w).hatch, 0);
+    EXPECT_EQ(w.Control("pbFrequResp")->grab().toImage(), before);
+}
+
+// Refusals name the field: edges in the wrong order for the type, and a scheme beyond five
+// stages (the order box red, the order it needs in the reason). Each kind keeps its own edges.
+TEST_F(RequirementsWindowTest, SchemeRefusalsMarkTheirFieldsAndEachKindKeepsItsEdges) {
+    Kind("Low-pass");
+    Family("Elliptic");
+    Click(r->MinimumOrderBox());
+    ASSERT_TRUE(r->Problem()->text().isEmpty()) << r->Problem()->text().toStdString();
+    const DesignState good = w.State();
+    Into(Field::Stop1, "3000");  // below the passband edge of a low-pass
+    EXPECT_TRUE(IsRed(r->Box(Field::Stop1)));
+    EXPECT_FALSE(r->Problem()->text().isEmpty());
+    EXPECT_EQ(w.State().a, good.a);
+    Into(Field::Stop1, "4000");
+    EXPECT_FALSE(IsRed(r->Box(Field::Stop1)));
+    EXPECT_EQ(w.State().a, good.a);
+    Family("Butterworth");  // far more than ten for 3400 Hz against 4000 Hz
+    EXPECT_TRUE(IsRed(OrderText(*r)));
+    EXPECT_TRUE(r->Problem()->text().contains(QStringLiteral("five stages hold order 10 at most")))
+        << r->Problem()->text().toStdString();
+    EXPECT_EQ(w.State().a, good.a);
+    Family("Elliptic");
+    EXPECT_TRUE(r->Problem()->text().isEmpty()) << r->Problem()->text().toStdString();
+    EXPECT_FALSE(IsRed(OrderText(*r)));
+    // The high-pass has edges of its own; the low-pass's come back with it.
+    Into(Field::Pass1, "3300");
+    Kind("High-pass");
+    EXPECT_EQ(r->Box(Field::Pass1)->text(), QStringLiteral("300"));
+    EXPECT_EQ(r->Box(Field::Stop1)->text(), QStringLiteral("200"));
+    EXPECT_TRUE(r->Problem()->text().isEmpty()) << r->Problem()->text().toStdString();
+    Kind("Low-pass");
+    EXPECT_EQ(r->Box(Field::Pass1)->text(), QStringLiteral("3300"));
+    // A notch has no scheme: the box is off and the notch is designed as before.
+    Kind("Notch");
+    EXPECT_FALSE(r->MinimumOrderBox()->isEnabled());
+    EXPECT_TRUE(r->Problem()->text().isEmpty()) << r->Problem()->text().toStdString();
+    ASSERT_TRUE(w.State().band);
+    EXPECT_FALSE(w.State().scheme);
+}
+
+// A window opened on a design made from a scheme (here from its file) starts from the scheme.
+TEST_F(RequirementsWindowTest, AWindowOpenedOnASchemesDesignStartsFromIt) {
+    const DesignerRun made = Designer({"--type", "bandstop", "--prototype", "elliptic", "--pass",
+                                       "1000,3000", "--stop", "1500,2000", "--ripple", "1",
+                                       "--attenuation", "50", "--fs", "8000", "--format", "design"});
+    ASSERT_EQ(made.status, kDesignerOk) << made.err;
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("scheme.json"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(made.out.data(), static_cast<qint64>(made.out.size()));
+    out.close();
+    SontevaWindow other;
+    ShowAndActivate(other);
+    ASSERT_TRUE(other.Files().OpenFile(file));
+    ASSERT_TRUE(other.State().scheme);
+    EXPECT_GT(CountMaskPixels(other).hatch, 200);
+    Open(other);
+    EXPECT_EQ(r->KindBox()->currentText(), QStringLiteral("Band-stop"));
+    EXPECT_EQ(r->FamilyBox()->currentText(), QStringLiteral("Elliptic"));
+    EXPECT_TRUE(r->MinimumOrderBox()->isChecked());
+    EXPECT_EQ(r->Box(Field::Pass1)->text(), QStringLiteral("1000"));
+    EXPECT_EQ(r->Box(Field::Pass2)->text(), QStringLiteral("3000"));
+    EXPECT_EQ(r->Box(Field::Stop1)->text(), QStringLiteral("1500"));
+    EXPECT_EQ(r->Box(Field::Stop2)->text(), QStringLiteral("2000"));
+    EXPECT_EQ(r->Box(Field::Ripple)->text(), QStringLiteral("1"));
+    EXPECT_EQ(r->Box(Field::Attenuation)->text(), QStringLiteral("50"));
+    EXPECT_EQ(r->OrderBox()->value(), other.State().Order / 2);
+    EXPECT_TRUE(Report().contains(QStringLiteral("Minimum prototype order for the tolerance scheme")))
+        << Report().toStdString();
+    EXPECT_EQ(CheckInvariants(other), "");
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <complex>
 
 #include "core/design.h"
 #include "core/design_check.h"
+#include "core/prototypes.h"
 #include "core/roots.h"
+#include "core/tolerance.h"
 #include "export/export_common.h"
 #include "text/number_text.h"
 
@@ -29,6 +32,7 @@ std::vector<RequirementField> FieldsOf(BandField field, BandType type) {
     if (field == BandField::Family) return {RequirementField::Family};
     if (field == BandField::Order) return {RequirementField::Order};
     if (field == BandField::Ripple) return {RequirementField::Ripple};
+    if (field == BandField::Attenuation) return {RequirementField::Attenuation};
     if (field == BandField::F0) return {RequirementField::F0};
     if (field == BandField::Q) return {RequirementField::Q};
     // The corners as a pair, and what fails at them: the sample frequency is the main
@@ -56,6 +60,7 @@ std::variant<RequirementsDesign, Problem> BandDesignOf(const Requirements& r, do
     request.Q = TextToNum(r.q);
     request.Fs = Fs;
     request.ChebydB = TextToNum(r.ripple);
+    request.AttendB = TextToNum(r.attenuation);
     if (const std::optional<BandProblem> problem = BandRequestProblem(request))
         return Problem{FieldsOf(problem->field, request.type), problem->message};
     return RequirementsDesign{DesignBand(request)->state, true};
@@ -64,8 +69,9 @@ std::variant<RequirementsDesign, Problem> BandDesignOf(const Requirements& r, do
 std::variant<RequirementsDesign, Problem> PassDesignOf(const Requirements& r, double Fs) {
     const bool chebyshev = r.family == kPresetChebyshev;
     const double fc = TextToNum(r.fc);
-    // Another family leaves the ripple alone: the main window keeps the one in force.
-    const double ripple = chebyshev ? TextToNum(r.ripple) : 1;
+    // A family without a ripple leaves it alone: the main window keeps the one in force.
+    const double ripple = ReadsRipple(r.family) ? TextToNum(r.ripple) : 1;
+    const double attenuation = ReadsAttenuation(r.family) ? TextToNum(r.attenuation) : 0;
     const std::string corner = "the corner frequency Fc = " + ShortestText(fc) + " Hz";
     if (!(fc > 0)) return Problem{{RequirementField::Fc}, corner + " is not above 0 Hz"};
     if (!(fc < Fs / 2))
@@ -77,6 +83,12 @@ std::variant<RequirementsDesign, Problem> PassDesignOf(const Requirements& r, do
     if (chebyshev && RippleRefusesOrder(ripple, r.order))
         return Problem{{RequirementField::Ripple, RequirementField::Order},
                        std::string(kRippleNeedsOrderTwo)};
+    if (const std::optional<std::string> losses =
+            FiniteZeroLossProblem(r.family, ripple, attenuation)) {
+        const bool rippleWrong = r.family == kFamilyElliptic && !(ripple > 0 && ripple < 3);
+        return Problem{{rippleWrong ? RequirementField::Ripple : RequirementField::Attenuation},
+                       *losses};
+    }
     if (!DesignsAreFinite(fc, Fs, ripple))
         return Problem{{RequirementField::Fc},
                        corner + " has no finite design at Fs = " + ShortestText(Fs) + " Hz"};
@@ -87,7 +99,82 @@ std::variant<RequirementsDesign, Problem> PassDesignOf(const Requirements& r, do
     request.Fc = fc;
     request.Fs = Fs;
     request.ChebydB = ripple;
+    request.AttendB = attenuation;
     return RequirementsDesign{DesignFilter(request), request.lowPass};
+}
+
+SchemeType SchemeTypeOf(FilterKind kind) {
+    switch (kind) {
+        case FilterKind::HighPass: return SchemeType::HighPass;
+        case FilterKind::BandPass: return SchemeType::BandPass;
+        case FilterKind::BandStop: return SchemeType::BandStop;
+        default: return SchemeType::LowPass;
+    }
+}
+
+FilterKind KindOf(SchemeType type) {
+    switch (type) {
+        case SchemeType::HighPass: return FilterKind::HighPass;
+        case SchemeType::BandPass: return FilterKind::BandPass;
+        case SchemeType::BandStop: return FilterKind::BandStop;
+        case SchemeType::LowPass: break;
+    }
+    return FilterKind::LowPass;
+}
+
+std::vector<RequirementField> FieldsOf(SchemeField field, bool band) {
+    using F = RequirementField;
+    switch (field) {
+        case SchemeField::Family: return {F::Family};
+        case SchemeField::PassEdges: return band ? std::vector{F::Pass1, F::Pass2} : std::vector{F::Pass1};
+        case SchemeField::StopEdges: return band ? std::vector{F::Stop1, F::Stop2} : std::vector{F::Stop1};
+        case SchemeField::RP: return {F::Ripple};
+        case SchemeField::AS: return {F::Attenuation};
+        case SchemeField::Order: return {F::Order};
+        case SchemeField::Fs: break;  // the main window's, always above 0
+    }
+    return {};
+}
+
+std::variant<RequirementsDesign, Problem> SchemeDesignOf(const Requirements& r, double Fs) {
+    ToleranceScheme t;
+    t.type = SchemeTypeOf(r.kind);
+    const bool band = IsBand(r.kind);
+    t.pass = {TextToNum(r.pass1), band ? TextToNum(r.pass2) : 0};
+    t.stop = {TextToNum(r.stop1), band ? TextToNum(r.stop2) : 0};
+    t.RP = TextToNum(r.ripple);
+    t.AS = TextToNum(r.attenuation);
+    t.Fs = Fs;
+    if (const std::optional<SchemeProblem> problem = SchemeProblemOf(t, r.family))
+        return Problem{FieldsOf(problem->field, band), problem->message};
+    return RequirementsDesign{DesignFromScheme(t, r.family)->state, t.type != SchemeType::HighPass};
+}
+
+// Decibels to three decimals, as the exports' headers state margins.
+std::string Decibels(double db) {
+    std::array<char, 40> buf{};
+    std::snprintf(buf.data(), buf.size(), "%.3f", db);
+    const std::string text = buf.data();
+    return text == "-0.000" ? "0.000" : text;
+}
+
+// The order found, and each band's least margin and where it lies.
+void AddSchemeLines(const DesignState& s, std::vector<std::string>& lines) {
+    const ToleranceScheme& t = *s.scheme;
+    const SchemeMargins m = MeasureMargins(s, t);
+    lines.push_back(s.band ? "Minimum prototype order for the tolerance scheme: " +
+                                 std::to_string(s.Order / 2)
+                           : "Minimum order for the tolerance scheme: " + std::to_string(s.Order));
+    lines.push_back("Passband: loss " + Decibels(m.passLossDb) + " dB at most (RP " +
+                    ShortestText(t.RP) + " dB), margin " + Decibels(m.passMarginDb) + " dB at " +
+                    Digits(m.passWorstHz, 6) + " Hz");
+    lines.push_back("Stopband: loss " + Decibels(m.stopLossDb) + " dB at least (AS " +
+                    ShortestText(t.AS) + " dB), margin " + Decibels(m.stopMarginDb) + " dB at " +
+                    Digits(m.stopWorstHz, 6) + " Hz");
+    const bool passLeast = m.passMarginDb <= m.stopMarginDb;
+    lines.push_back("Least margin: " + Decibels(passLeast ? m.passMarginDb : m.stopMarginDb) +
+                    " dB, in the " + (passLeast ? "passband at " : "stopband at ") +
+                    Digits(passLeast ? m.passWorstHz : m.stopWorstHz, 6) + " Hz");
 }
 
 std::string KindName(const DesignState& s, bool lowPass) {
@@ -127,12 +214,37 @@ std::string StageLine(const DesignState& s, int stage) {
 
 }  // namespace
 
+bool ReadsRipple(std::string_view family) {
+    return family == kPresetChebyshev || family == kFamilyElliptic;
+}
+
+bool ReadsAttenuation(std::string_view family) { return HasFiniteZeros(family); }
+
 std::variant<RequirementsDesign, RequirementsProblem> DesignOfRequirements(const Requirements& r,
                                                                            double Fs) {
+    if (AsksForScheme(r)) return SchemeDesignOf(r, Fs);
     return IsBand(r.kind) ? BandDesignOf(r, Fs) : PassDesignOf(r, Fs);
 }
 
 std::optional<Requirements> RequirementsOf(const DesignState& s) {
+    if (s.scheme) {
+        const ToleranceScheme& t = *s.scheme;
+        Requirements r;
+        r.kind = KindOf(t.type);
+        if (!s.Filter.empty()) r.family = s.Filter;
+        r.order = s.band ? s.Order / 2 : s.Order;
+        r.minimumOrder = true;
+        const bool band = IsBand(r.kind);
+        r.pass1 = ShortestText(t.pass[0]);
+        r.stop1 = ShortestText(t.stop[0]);
+        if (band) {
+            r.pass2 = ShortestText(t.pass[1]);
+            r.stop2 = ShortestText(t.stop[1]);
+        }
+        r.ripple = ShortestText(t.RP);
+        r.attenuation = ShortestText(t.AS);
+        return r;
+    }
     const std::optional<BandRequest> request = BandRequestOf(s);
     if (!request) return std::nullopt;
     Requirements r;
@@ -150,7 +262,8 @@ std::optional<Requirements> RequirementsOf(const DesignState& s) {
         r.f0 = ShortestText(request->F0);
         r.q = ShortestText(request->Q);
     }
-    if (r.family == kPresetChebyshev) r.ripple = ShortestText(request->ChebydB);
+    if (ReadsRipple(r.family)) r.ripple = ShortestText(request->ChebydB);
+    if (ReadsAttenuation(r.family)) r.attenuation = ShortestText(request->AttendB);
     return r;
 }
 
@@ -159,7 +272,8 @@ std::vector<std::string> DesignReport(const DesignState& s, bool lowPass, bool e
     const int stages = StagesInUse(s.Order);
     std::string head = KindName(s, lowPass);
     if (!s.Filter.empty()) head += ", " + s.Filter;
-    if (s.Filter == kPresetChebyshev) head += " " + ShortestText(s.ChebydB) + " dB";
+    if (ReadsRipple(s.Filter)) head += " " + ShortestText(s.ChebydB) + " dB";
+    if (ReadsAttenuation(s.Filter)) head += (ReadsRipple(s.Filter) ? ", " : " ") + ShortestText(s.AttendB) + " dB";
     head += ", order " + std::to_string(s.Order);
     if (s.band && s.band->type != BandType::Notch)
         head += " (prototype order " + std::to_string(s.Order / 2) + ")";
@@ -188,6 +302,7 @@ std::vector<std::string> DesignReport(const DesignState& s, bool lowPass, bool e
             lines.emplace_back("-3 dB on the digital response: not found on both sides of Fc");
         }
     }
+    if (SchemeInForce(s)) AddSchemeLines(s, lines);
     for (int i = 1; i <= stages; ++i) lines.push_back(StageLine(s, i));
     return lines;
 }

@@ -1,10 +1,12 @@
 #include "ui/requirements/requirements_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -32,10 +34,26 @@ QString Joined(const std::vector<std::string>& lines) {
 
 // The longest read-out lines and reasons, for the fixed sizes of their labels: a label whose
 // size follows its text would lay the window out again after every keystroke.
-constexpr int kReportLines = 9;  // head, hand edit, band, -3 dB points, five stages
+// head, hand edit, band, -3 dB points, a scheme's order and margins (four), five stages
+constexpr int kReportLines = 13;
 constexpr int kProblemLines = 2;
 const char* const kWidestLine =
     "-3 dB on the digital response: 19999.9999 Hz and 20000.0001 Hz (0.000166667 Hz apart)";
+
+// The scheme edges (pass1, pass2, stop1, stop2) each kind starts from: the telephone band's
+// edges for the low- and high-pass and the band-pass, a 50 Hz mains band-stop.
+std::array<QString, 4> StartingEdges(FilterKind kind) {
+    switch (kind) {
+        case FilterKind::LowPass: return {"3400", "", "4000", ""};
+        case FilterKind::HighPass: return {"300", "", "200", ""};
+        case FilterKind::BandPass: return {"300", "3400", "200", "4000"};
+        case FilterKind::BandStop: return {"40", "60", "49", "51"};
+        case FilterKind::Notch: break;
+    }
+    return {};
+}
+
+std::size_t KindIndex(FilterKind kind) { return static_cast<std::size_t>(kind); }
 
 }  // namespace
 
@@ -47,25 +65,45 @@ RequirementsWindow::RequirementsWindow(DesignSession& session, QWidget* mainWind
     // The program ends with its main window, whatever this one does.
     setAttribute(Qt::WA_QuitOnClose, false);
     Build();
+    for (FilterKind kind : {FilterKind::LowPass, FilterKind::HighPass, FilterKind::BandPass,
+                            FilterKind::BandStop})
+        schemeEdges_[KindIndex(kind)] = StartingEdges(kind);
     // The telephone speech band and a 50 Hz mains notch.
     Requirements start{.fc = ShortestText(session.State().Fc),
                        .f1 = "300",
                        .f2 = "3400",
                        .f0 = "50",
                        .q = "30",
-                       .ripple = "1"};
+                       .ripple = "1",
+                       .attenuation = "60",
+                       .minimumOrder = false,
+                       .pass1 = {},
+                       .pass2 = {},
+                       .stop1 = {},
+                       .stop2 = {}};
     if (std::optional<Requirements> shown = RequirementsOf(session.State())) {
-        // The shown band's values; the other kinds' boxes keep their starting texts.
+        // The shown design's values; the other kinds' boxes keep their starting texts.
         for (auto [text, fallback] : {std::pair{&shown->f1, &start.f1},
                                       {&shown->f2, &start.f2},
                                       {&shown->f0, &start.f0},
                                       {&shown->q, &start.q},
-                                      {&shown->ripple, &start.ripple}})
+                                      {&shown->ripple, &start.ripple},
+                                      {&shown->attenuation, &start.attenuation}})
             if (!text->empty()) *fallback = *text;
         start.kind = shown->kind;
         start.family = shown->family;
         start.order = shown->order;
+        start.minimumOrder = shown->minimumOrder;
+        if (shown->minimumOrder)
+            schemeEdges_[KindIndex(shown->kind)] = {
+                QString::fromStdString(shown->pass1), QString::fromStdString(shown->pass2),
+                QString::fromStdString(shown->stop1), QString::fromStdString(shown->stop2)};
     }
+    const std::array<QString, 4>& edges = schemeEdges_[KindIndex(start.kind)];
+    start.pass1 = edges[0].toStdString();
+    start.pass2 = edges[1].toStdString();
+    start.stop1 = edges[2].toStdString();
+    start.stop2 = edges[3].toStdString();
     Fill(start);
     // The size that shows every row of the kind shown, unscrolled.
     resize(findChild<QWidget*>(QStringLiteral("reqContent"))->sizeHint());
@@ -112,8 +150,26 @@ void RequirementsWindow::Build() {
     order_ = new QSpinBox(content);
     order_->setObjectName(QStringLiteral("reqOrder"));
     order_->setRange(1, kMaxOrder);
-    ripple_ = box("reqRipple", "Chebycheff passband ripple in dB",
-                  "Read for the Chebycheff family; below 3 dB for a band");
+    minimumOrder_ = new QCheckBox(QStringLiteral("Minimum order"), content);
+    minimumOrder_->setObjectName(QStringLiteral("reqMinimumOrder"));
+    minimumOrder_->setAccessibleName(QStringLiteral("Minimum order for a tolerance scheme"));
+    minimumOrder_->setAccessibleDescription(
+        QStringLiteral("Finds the least order that meets passband and stopband edges and losses"));
+    auto* orderRow = new QWidget(content);
+    auto* orderLayout = new QHBoxLayout(orderRow);
+    orderLayout->setContentsMargins(0, 0, 0, 0);
+    orderLayout->addWidget(order_);
+    orderLayout->addSpacing(order_->fontMetrics().horizontalAdvance(QStringLiteral("00")));
+    orderLayout->addWidget(minimumOrder_);
+    orderLayout->addStretch();
+    ripple_ = box("reqRipple", "Passband ripple in dB",
+                  "Read for the Chebycheff and elliptic families; below 3 dB for a band");
+    attenuation_ = box("reqAttenuation", "Stopband attenuation in dB",
+                       "Read for the Chebycheff II and elliptic families");
+    pass1_ = box("reqPass1", "Passband edge in Hz", "Where the passband loss may reach RP");
+    pass2_ = box("reqPass2", "Upper passband edge in Hz", "The band's upper passband edge");
+    stop1_ = box("reqStop1", "Stopband edge in Hz", "Where the stopband loss reaches AS");
+    stop2_ = box("reqStop2", "Upper stopband edge in Hz", "The band's upper stopband edge");
     fc_ = box("reqFc", "Corner frequency Fc in Hz", "The -3 dB point of the low- or high-pass");
     f1_ = box("reqF1", "Lower corner frequency F1 in Hz", "The lower -3 dB point of the band");
     f2_ = box("reqF2", "Upper corner frequency F2 in Hz", "The upper -3 dB point of the band");
@@ -129,13 +185,22 @@ void RequirementsWindow::Build() {
     form_->addRow(QStringLiteral("Type:"), kind_);
     form_->addRow(QStringLiteral("Prototype:"), family_);
     orderCaption_ = new QLabel(content);
-    form_->addRow(orderCaption_, order_);
-    form_->addRow(QStringLiteral("Ripple:"), withUnit(ripple_, "dB"));
+    form_->addRow(orderCaption_, orderRow);
+    rippleCaption_ = new QLabel(content);
+    form_->addRow(rippleCaption_, withUnit(ripple_, "dB"));
+    attenuationCaption_ = new QLabel(content);
+    form_->addRow(attenuationCaption_, withUnit(attenuation_, "dB"));
     form_->addRow(QStringLiteral("Corner Fc:"), withUnit(fc_, "Hz"));
     form_->addRow(QStringLiteral("Lower corner F1:"), withUnit(f1_, "Hz"));
     form_->addRow(QStringLiteral("Upper corner F2:"), withUnit(f2_, "Hz"));
     form_->addRow(QStringLiteral("Notch F0:"), withUnit(f0_, "Hz"));
     form_->addRow(QStringLiteral("Q:"), withUnit(q_, ""));
+    pass1Caption_ = new QLabel(content);
+    form_->addRow(pass1Caption_, withUnit(pass1_, "Hz"));
+    form_->addRow(QStringLiteral("Upper passband edge:"), withUnit(pass2_, "Hz"));
+    stop1Caption_ = new QLabel(content);
+    form_->addRow(stop1Caption_, withUnit(stop1_, "Hz"));
+    form_->addRow(QStringLiteral("Upper stopband edge:"), withUnit(stop2_, "Hz"));
     form_->addRow(QStringLiteral("Sample frequency:"), fs_);
 
     const QFontMetrics metrics = fontMetrics();
@@ -180,7 +245,17 @@ void RequirementsWindow::Build() {
     outer->addWidget(scroll);
 
     connect(kind_, &QComboBox::currentIndexChanged, this, [this] {
+        if (filling_) return;
+        const FilterKind kind = Current().kind;
+        SwapSchemeEdges(shownKind_, kind);
+        shownKind_ = kind;
         ShowKind();
+        FitRows();
+        Apply();
+    });
+    connect(minimumOrder_, &QCheckBox::toggled, this, [this] {
+        ShowKind();
+        FitRows();
         Apply();
     });
     connect(family_, &QComboBox::currentIndexChanged, this, [this] {
@@ -198,6 +273,11 @@ QLineEdit* RequirementsWindow::Box(RequirementField field) const {
         case RequirementField::F2: return f2_;
         case RequirementField::F0: return f0_;
         case RequirementField::Q: return q_;
+        case RequirementField::Attenuation: return attenuation_;
+        case RequirementField::Pass1: return pass1_;
+        case RequirementField::Pass2: return pass2_;
+        case RequirementField::Stop1: return stop1_;
+        case RequirementField::Stop2: return stop2_;
         case RequirementField::Family:
         case RequirementField::Order: break;
     }
@@ -215,6 +295,12 @@ Requirements RequirementsWindow::Current() const {
     r.f0 = f0_->text().toStdString();
     r.q = q_->text().toStdString();
     r.ripple = ripple_->text().toStdString();
+    r.attenuation = attenuation_->text().toStdString();
+    r.minimumOrder = minimumOrder_->isChecked();
+    r.pass1 = pass1_->text().toStdString();
+    r.pass2 = pass2_->text().toStdString();
+    r.stop1 = stop1_->text().toStdString();
+    r.stop2 = stop2_->text().toStdString();
     return r;
 }
 
@@ -230,29 +316,85 @@ void RequirementsWindow::Fill(const Requirements& r) {
     f0_->setText(QString::fromStdString(r.f0));
     q_->setText(QString::fromStdString(r.q));
     ripple_->setText(QString::fromStdString(r.ripple));
+    attenuation_->setText(QString::fromStdString(r.attenuation));
+    minimumOrder_->setChecked(r.minimumOrder);
+    pass1_->setText(QString::fromStdString(r.pass1));
+    pass2_->setText(QString::fromStdString(r.pass2));
+    stop1_->setText(QString::fromStdString(r.stop1));
+    stop2_->setText(QString::fromStdString(r.stop2));
+    shownKind_ = r.kind;
     ShowKind();
     filling_ = false;
 }
 
+void RequirementsWindow::FitRows() {
+    auto* content = findChild<QWidget*>(QStringLiteral("reqContent"));
+    content->layout()->activate();
+    QSize wanted = content->sizeHint().expandedTo(size());
+    if (const QScreen* shown = screen()) {
+        // The frame's own height and width besides the client area stay on the screen too.
+        const QSize frame = frameGeometry().size() - geometry().size();
+        wanted = wanted.boundedTo(shown->availableGeometry().size() - frame);
+    }
+    if (wanted != size()) resize(wanted);
+}
+
+void RequirementsWindow::SwapSchemeEdges(FilterKind from, FilterKind to) {
+    if (from == to) return;
+    QLineEdit* const boxes[] = {pass1_, pass2_, stop1_, stop2_};
+    if (from != FilterKind::Notch)
+        for (std::size_t i = 0; i < 4; ++i) schemeEdges_[KindIndex(from)][i] = boxes[i]->text();
+    if (to == FilterKind::Notch) return;
+    filling_ = true;
+    for (std::size_t i = 0; i < 4; ++i) boxes[i]->setText(schemeEdges_[KindIndex(to)][i]);
+    filling_ = false;
+}
+
 void RequirementsWindow::ShowKind() {
-    const FilterKind kind = Current().kind;
-    const bool band = IsBand(kind) && kind != FilterKind::Notch;
+    const Requirements r = Current();
+    const FilterKind kind = r.kind;
     const bool notch = kind == FilterKind::Notch;
-    form_->setRowVisible(fc_->parentWidget(), !IsBand(kind));
-    form_->setRowVisible(f1_->parentWidget(), band);
-    form_->setRowVisible(f2_->parentWidget(), band);
+    const bool band = IsBand(kind) && !notch;
+    const bool scheme = AsksForScheme(r);
+    form_->setRowVisible(fc_->parentWidget(), !IsBand(kind) && !scheme);
+    form_->setRowVisible(f1_->parentWidget(), band && !scheme);
+    form_->setRowVisible(f2_->parentWidget(), band && !scheme);
     form_->setRowVisible(f0_->parentWidget(), notch);
     form_->setRowVisible(q_->parentWidget(), notch);
-    // A notch has no prototype: its family, order and ripple are not read.
+    form_->setRowVisible(pass1_->parentWidget(), scheme);
+    form_->setRowVisible(stop1_->parentWidget(), scheme);
+    form_->setRowVisible(pass2_->parentWidget(), scheme && band);
+    form_->setRowVisible(stop2_->parentWidget(), scheme && band);
+    pass1Caption_->setText(band ? QStringLiteral("Lower passband edge:")
+                                : QStringLiteral("Passband edge:"));
+    stop1Caption_->setText(band ? QStringLiteral("Lower stopband edge:")
+                                : QStringLiteral("Stopband edge:"));
+    pass1_->setAccessibleName(band ? QStringLiteral("Lower passband edge in Hz")
+                                   : QStringLiteral("Passband edge in Hz"));
+    stop1_->setAccessibleName(band ? QStringLiteral("Lower stopband edge in Hz")
+                                   : QStringLiteral("Stopband edge in Hz"));
+    // A notch has no prototype: its family, order, losses and scheme are not read. A scheme
+    // reads RP and AS for every family and finds the order itself.
     family_->setEnabled(!notch);
-    order_->setEnabled(!notch);
-    ripple_->setEnabled(!notch && family_->currentText() == FromView(kPresetChebyshev));
+    minimumOrder_->setEnabled(!notch);
+    order_->setEnabled(!notch && !scheme);
+    ripple_->setEnabled(!notch && (scheme || ReadsRipple(r.family)));
+    attenuation_->setEnabled(!notch && (scheme || ReadsAttenuation(r.family)));
+    rippleCaption_->setText(scheme ? QStringLiteral("Passband loss RP:") : QStringLiteral("Ripple:"));
+    attenuationCaption_->setText(scheme ? QStringLiteral("Stopband loss AS:")
+                                        : QStringLiteral("Attenuation:"));
+    ripple_->setAccessibleName(scheme ? QStringLiteral("Largest passband loss RP in dB")
+                                      : QStringLiteral("Passband ripple in dB"));
+    attenuation_->setAccessibleName(scheme ? QStringLiteral("Smallest stopband loss AS in dB")
+                                           : QStringLiteral("Stopband attenuation in dB"));
     orderCaption_->setText(band ? QStringLiteral("Prototype order:") : QStringLiteral("Order:"));
     order_->setAccessibleName(band ? QStringLiteral("Prototype order of the band")
                                    : QStringLiteral("Filter order"));
-    order_->setAccessibleDescription(band ? QStringLiteral("1 to 5; the digital filter has twice "
-                                                           "this order, in as many stages")
-                                          : QStringLiteral("1 to 10"));
+    order_->setAccessibleDescription(
+        scheme ? QStringLiteral("The least order that meets the tolerance scheme")
+        : band ? QStringLiteral("1 to 5; the digital filter has twice this order, in as many "
+                                "stages")
+               : QStringLiteral("1 to 10"));
 }
 
 void RequirementsWindow::Apply() {
@@ -264,13 +406,22 @@ void RequirementsWindow::Apply() {
         return;
     }
     const RequirementsDesign& design = std::get<RequirementsDesign>(outcome);
+    if (AsksForScheme(Current())) {
+        // The order found, in the box a given order would be typed into.
+        filling_ = true;
+        order_->setValue(design.state.band ? design.state.Order / 2 : design.state.Order);
+        filling_ = false;
+    }
     if (!session_->TakeDesign(design.state, design.lowPass)) {
         // The main window refuses a centre it could not design every preset at.
-        const FilterKind kind = Current().kind;
-        const std::vector<RequirementField> fields =
-            kind == FilterKind::Notch ? std::vector{RequirementField::F0}
-            : IsBand(kind)            ? std::vector{RequirementField::F1, RequirementField::F2}
-                                      : std::vector{RequirementField::Fc};
+        const Requirements r = Current();
+        using F = RequirementField;
+        const bool band = IsBand(r.kind);
+        const std::vector<F> fields = AsksForScheme(r) ? (band ? std::vector{F::Pass1, F::Pass2}
+                                                               : std::vector{F::Pass1})
+                                      : r.kind == FilterKind::Notch ? std::vector{F::F0}
+                                      : band                        ? std::vector{F::F1, F::F2}
+                                                                    : std::vector{F::Fc};
         ShowRefused(fields, "the main window has no finite design at Fc = " +
                                 ShortestText(design.state.Fc) + " Hz");
         return;
@@ -283,8 +434,11 @@ void RequirementsWindow::ShowRefused(const std::vector<RequirementField>& fields
     const auto refused = [&fields](RequirementField f) {
         return std::find(fields.begin(), fields.end(), f) != fields.end();
     };
-    for (RequirementField f : {RequirementField::Ripple, RequirementField::Fc, RequirementField::F1,
-                               RequirementField::F2, RequirementField::F0, RequirementField::Q})
+    for (RequirementField f :
+         {RequirementField::Ripple, RequirementField::Attenuation, RequirementField::Fc,
+          RequirementField::F1, RequirementField::F2, RequirementField::F0, RequirementField::Q,
+          RequirementField::Pass1, RequirementField::Pass2, RequirementField::Stop1,
+          RequirementField::Stop2})
         ShowTextRefused(Box(f), refused(f));
     if (auto* orderText = order_->findChild<QLineEdit*>())
         ShowTextRefused(orderText, refused(RequirementField::Order));
