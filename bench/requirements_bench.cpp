@@ -1,8 +1,12 @@
 // Speed of the requirements window on Qt's offscreen platform, the companion window closed:
 // from one character typed into its upper corner box to the repainted main window (the band
 // designed, handed to the session, its boxes, redraw and listing, the read-out of the
-// requirements window, both windows painted), and the parts that event is made of.
+// requirements window, both windows painted), likewise from one character typed into a
+// tolerance scheme's stopband edge (the least order found and designed, the margins measured,
+// the mask drawn), and the parts those events are made of.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,7 +88,59 @@ BENCHMARK(BM_TypedBandCornerToRepaintedMainWindow)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
 
-// The parts of that event.
+// The main window at Fs = 16 kHz with the requirements window beside it in its minimum-order
+// mode: an elliptic low-pass passing 0..3400 Hz within 0.5 dB and stopping 4000 Hz and above by
+// 60 dB (order 7, four stages).
+Windows OpenScheme() {
+    Windows w = Open();
+    auto* fs = qobject_cast<QLineEdit*>(w.main->Control("tbFs"));
+    fs->setText(QStringLiteral("16000"));
+    RequirementsWindow& r = *w.requirements;
+    r.KindBox()->setCurrentIndex(0);
+    r.FamilyBox()->setCurrentText(QStringLiteral("Elliptic"));
+    r.MinimumOrderBox()->setChecked(true);
+    r.Box(RequirementField::Ripple)->setText(QStringLiteral("0.5"));
+    r.Box(RequirementField::Attenuation)->setText(QStringLiteral("60"));
+    r.Box(RequirementField::Pass1)->setText(QStringLiteral("3400"));
+    w.f2 = r.Box(RequirementField::Stop1);
+    w.f2->setFocus();
+    w.f2->setText(QStringLiteral("400"));
+    QCoreApplication::processEvents();
+    return w;
+}
+
+// One user event: a digit appended to the stopband edge "400" (4000 .. 4009 Hz), the order
+// found again, designed, shown, measured and everything repainted.
+void BM_TypedSchemeEdgeToRepaintedMainWindow(benchmark::State& state) {
+    Windows w = OpenScheme();
+    auto* plot = qobject_cast<QtPlotSurface*>(w.main->Control("pbFrequResp"));
+    PaintCounter counter;
+    plot->installEventFilter(&counter);
+    int digit = 0;
+    for (auto _ : state) {
+        QTest::keyClick(w.f2, static_cast<char>('0' + digit));
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (!w.main->State().scheme || w.main->State().Order != 7 ||
+            w.requirements->Problem()->text().size() > 0) {
+            state.SkipWithError("the scheme was not designed at order 7");
+            break;
+        }
+        digit = (digit + 1) % 10;
+        QTest::keyClick(w.f2, Qt::Key_Backspace);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    // "400" is below the passband edge: refused, so only the typed digit repaints.
+    if (counter.paints < static_cast<int>(state.iterations()))
+        state.SkipWithError("the amplitude plot was not repainted after every event");
+}
+BENCHMARK(BM_TypedSchemeEdgeToRepaintedMainWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+// The parts of those events.
 
 // The band designed from the controls' texts (core/bands.h).
 void BM_BandDesignOfRequirements(benchmark::State& state) {
@@ -104,6 +160,29 @@ void BM_ReadoutOfTheShownBand(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(DesignReport(s, true, false));
 }
 BENCHMARK(BM_ReadoutOfTheShownBand)->Unit(benchmark::kMicrosecond);
+
+// The scheme's least order found and designed (core/tolerance.h), its margins measured.
+void BM_SchemeDesignOfRequirements(benchmark::State& state) {
+    Requirements r;
+    r.kind = FilterKind::LowPass;
+    r.family = "Elliptic";
+    r.minimumOrder = true;
+    r.ripple = "0.5";
+    r.attenuation = "60";
+    r.pass1 = "3400";
+    r.stop1 = "4000";
+    for (auto _ : state) benchmark::DoNotOptimize(DesignOfRequirements(r, 16000));
+}
+BENCHMARK(BM_SchemeDesignOfRequirements)->Unit(benchmark::kMicrosecond);
+
+// The read-out of a scheme's design: stages, the order found and the margins measured.
+void BM_ReadoutOfTheShownScheme(benchmark::State& state) {
+    Windows w = OpenScheme();
+    const DesignState& s = w.main->State();
+    if (!s.scheme) state.SkipWithError("no scheme shown");
+    for (auto _ : state) benchmark::DoNotOptimize(DesignReport(s, true, false));
+}
+BENCHMARK(BM_ReadoutOfTheShownScheme)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sonteva

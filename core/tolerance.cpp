@@ -310,8 +310,8 @@ std::optional<SchemeProblem> SchemeProblemOf(const ToleranceScheme& t, std::stri
 
 namespace {
 
-double DigitalPower(const DesignState& s, double f) {
-    const std::complex<double> zi = std::polar(1.0, -2 * kPi * f / s.Fs);
+// |H|^2 of the cascade at z^-1 = zi.
+double PowerAt(const DesignState& s, std::complex<double> zi) {
     double power = 1;
     for (int i = 1; i <= StagesInUse(s.Order); ++i) {
         const std::complex<double> num = s.b(i, 0) + (s.b(i, 1) + s.b(i, 2) * zi) * zi;
@@ -319,6 +319,10 @@ double DigitalPower(const DesignState& s, double f) {
         power *= std::norm(num) / std::norm(den);
     }
     return power;
+}
+
+double DigitalPower(const DesignState& s, double f) {
+    return PowerAt(s, std::polar(1.0, -2 * kPi * f / s.Fs));
 }
 
 double Unwarped(double t, double Fs) { return Fs * std::atan(t) / kPi; }
@@ -334,48 +338,94 @@ struct Extreme {
     double f = 0;  // Hz
 };
 
-// The largest of sign * |H|^2 over the bands (sign -1: the least |H|^2), and where it lies. A
-// grid of kPoints steps over each band finds the lobes; the kRefined best local extremes of the
-// grid are then searched to the full precision of double between their neighbours (the band's
-// ends are grid points, so a monotone band's extreme is found at its end). An equiripple design
-// has many lobes of one height: any of them gives that height.
-Extreme ExtremeOver(const DesignState& s, const std::vector<Band>& bands, double sign) {
+// The largest of sign * f on [lo, hi] near a local extreme, by golden section: each step
+// keeps one of its two points, so it costs one evaluation. Stops at a billionth of the
+// interval: at an extreme the power is flat to the square of that.
+Extreme GoldenExtreme(const std::function<double(double)>& power, double sign, double lo,
+                      double hi) {
+    const double r = (std::sqrt(5.0) - 1) / 2;
+    double a = lo, b = hi;
+    double c = b - r * (b - a), d = a + r * (b - a);
+    double fc = sign * power(c), fd = sign * power(d);
+    const double tolerance = 1e-9 * (hi - lo);
+    for (int i = 0; i < 100 && b - a > tolerance; ++i) {
+        if (fc > fd) {
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - r * (b - a);
+            fc = sign * power(c);
+        } else {
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + r * (b - a);
+            fd = sign * power(d);
+        }
+    }
+    Extreme best = fc > fd ? Extreme{sign * fc, c} : Extreme{sign * fd, d};
+    for (double x : {lo, hi}) {
+        const double v = power(x);
+        if (sign * v > sign * best.power) best = {v, x};
+    }
+    return best;
+}
+
+// The extremes of |H|^2 over some bands: the largest and the least. A grid of kPoints steps
+// over each band finds the lobes (z^-1 turned step by step, from the library's cosine and sine
+// every 64 steps); the kRefined best local extremes of the grid are then searched between
+// their neighbours to the precision of double (the band's ends are grid points, so a monotone
+// band's extreme is found at its end). An equiripple design has many lobes of one height: any
+// of them gives that height.
+struct BandExtremes {
+    Extreme largest{-1, 0};
+    Extreme least{std::numeric_limits<double>::infinity(), 0};
+};
+
+BandExtremes ExtremesOver(const DesignState& s, const std::vector<Band>& bands) {
     constexpr int kPoints = 512;
     constexpr int kRefined = 3;
-    double bestScore = -std::numeric_limits<double>::infinity();
-    Extreme best;
+    constexpr int kRestart = 64;
+    BandExtremes out;
     std::array<double, kPoints + 1> p{};
+    const auto power = [&s](double f) { return DigitalPower(s, f); };
     for (const Band& b : bands) {
         const double step = (b[1] - b[0]) / kPoints;
-        for (int k = 0; k <= kPoints; ++k) p[k] = sign * DigitalPower(s, b[0] + step * k);
-        // The grid's local maxima, the best kRefined of them.
-        std::array<int, kRefined> top{};
-        int found = 0;
+        const std::complex<double> turn = std::polar(1.0, -2 * kPi * step / s.Fs);
+        std::complex<double> zi;
         for (int k = 0; k <= kPoints; ++k) {
-            if ((k > 0 && p[k - 1] > p[k]) || (k < kPoints && p[k + 1] > p[k])) continue;
-            int at = std::min(found, kRefined - 1);
-            if (found == kRefined && !(p[k] > p[top[at]])) continue;
-            while (at > 0 && p[k] > p[top[at - 1]]) {
-                top[at] = top[at - 1];
-                --at;
-            }
-            top[at] = k;
-            found = std::min(found + 1, kRefined);
+            zi = k % kRestart == 0 ? std::polar(1.0, -2 * kPi * (b[0] + step * k) / s.Fs) : zi * turn;
+            p[static_cast<std::size_t>(k)] = PowerAt(s, zi);
         }
-        for (int i = 0; i < found; ++i) {
-            const int k = top[i];
-            const double lo = b[0] + step * std::max(k - 1, 0);
-            const double hi = k + 1 >= kPoints ? b[1] : b[0] + step * (k + 1);
-            const auto negated = [&](double f) { return -sign * DigitalPower(s, f); };
-            const double f = Minimise(negated, lo, hi);
-            const double power = DigitalPower(s, f);
-            if (sign * power > bestScore) {
-                bestScore = sign * power;
-                best = {power, f};
+        for (const double sign : {1.0, -1.0}) {
+            // The grid's local extremes of sign * p, the best kRefined of them.
+            const auto score = [&p, sign](int k) { return sign * p[static_cast<std::size_t>(k)]; };
+            std::array<int, kRefined> top{};
+            int found = 0;
+            for (int k = 0; k <= kPoints; ++k) {
+                if ((k > 0 && score(k - 1) > score(k)) || (k < kPoints && score(k + 1) > score(k)))
+                    continue;
+                int at = std::min(found, kRefined - 1);
+                if (found == kRefined && !(score(k) > score(top[static_cast<std::size_t>(at)])))
+                    continue;
+                while (at > 0 && score(k) > score(top[static_cast<std::size_t>(at - 1)])) {
+                    top[static_cast<std::size_t>(at)] = top[static_cast<std::size_t>(at - 1)];
+                    --at;
+                }
+                top[static_cast<std::size_t>(at)] = k;
+                found = std::min(found + 1, kRefined);
+            }
+            Extreme& best = sign > 0 ? out.largest : out.least;
+            for (int i = 0; i < found; ++i) {
+                const int k = top[static_cast<std::size_t>(i)];
+                const double lo = b[0] + step * std::max(k - 1, 0);
+                const double hi = k + 1 >= kPoints ? b[1] : b[0] + step * (k + 1);
+                const Extreme e = GoldenExtreme(power, sign, lo, hi);
+                if (sign * e.power > sign * best.power) best = e;
             }
         }
     }
-    return best;
+    return out;
 }
 
 }  // namespace
@@ -395,9 +445,10 @@ SchemeMargins MeasureMargins(const DesignState& s, const ToleranceScheme& t) {
             stop = {{t.stop[0], t.stop[1]}};
             break;
     }
-    const Extreme peak = ExtremeOver(s, pass, 1);
-    const Extreme least = ExtremeOver(s, pass, -1);
-    const Extreme leak = ExtremeOver(s, stop, 1);
+    const BandExtremes passband = ExtremesOver(s, pass);
+    const Extreme& peak = passband.largest;
+    const Extreme& least = passband.least;
+    const Extreme leak = ExtremesOver(s, stop).largest;
     SchemeMargins m;
     m.peakDb = 10 * std::log10(peak.power);
     m.passLossDb = m.peakDb - 10 * std::log10(least.power);

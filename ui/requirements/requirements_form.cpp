@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cmath>
 #include <complex>
+#include <utility>
 
 #include "core/design.h"
 #include "core/design_check.h"
@@ -145,9 +146,12 @@ std::variant<RequirementsDesign, Problem> SchemeDesignOf(const Requirements& r, 
     t.RP = TextToNum(r.ripple);
     t.AS = TextToNum(r.attenuation);
     t.Fs = Fs;
-    if (const std::optional<SchemeProblem> problem = SchemeProblemOf(t, r.family))
-        return Problem{FieldsOf(problem->field, band), problem->message};
-    return RequirementsDesign{DesignFromScheme(t, r.family)->state, t.type != SchemeType::HighPass};
+    // A scheme is designed once: only one that has no design asks for its reason.
+    if (std::optional<SchemeDesign> d = DesignFromScheme(t, r.family))
+        return RequirementsDesign{std::move(d->state), t.type != SchemeType::HighPass};
+    const std::optional<SchemeProblem> problem = SchemeProblemOf(t, r.family);
+    return Problem{problem ? FieldsOf(problem->field, band) : std::vector<RequirementField>{},
+                   problem ? problem->message : "the tolerance scheme has no design"};
 }
 
 // Decibels to three decimals, as the exports' headers state margins.
