@@ -294,16 +294,21 @@ void DesignSession::CornerEdited() {
 }
 
 void DesignSession::SampleFrequencyEdited() {
-    if (BandSampleFrequencyEdited()) return;
-    if (TakeSampleFrequency() && !s_.CalculationRun) {
-        s_.CalculationRun = true;
-        Transform();
-        ShowDigitalCoefficients();
-        Redraw();
+    const double before = s_.Fs;
+    if (!BandSampleFrequencyEdited()) {
+        if (TakeSampleFrequency() && !s_.CalculationRun) {
+            s_.CalculationRun = true;
+            Transform();
+            ShowDigitalCoefficients();
+            Redraw();
+        }
+        // The flag falls here in every case: also after a refused text, and also when the
+        // test above found a recalculation holding it.
+        s_.CalculationRun = false;
     }
-    // The flag falls here in every case: also after a refused text, and also when the test
-    // above found a recalculation holding it.
-    s_.CalculationRun = false;
+    // A tolerance scheme is met at its own sample frequency: at another the design no longer
+    // answers to it, and no header or mask claims it.
+    if (s_.Fs != before) s_.scheme.reset();
 }
 
 void DesignSession::RippleEdited() {

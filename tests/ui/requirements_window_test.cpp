@@ -781,8 +781,8 @@ TEST_F(RequirementsWindowTest, ASchemeDesignsItsLeastOrderAsTheDesignerDoes) {
     }
 }
 
-// The mask shows while the scheme's design is shown, hand edits included; the main window's own
-// controls design without a scheme and draw no mask.
+// The mask shows while the scheme's design is shown, hand edits included; another Fs and the
+// main window's own controls design without the scheme and draw no mask.
 TEST_F(RequirementsWindowTest, TheMaskShowsOnlyWhileTheSchemesDesignIsShown) {
     Click(w.Control("cmdCheby"));  // the start's design, drawn by a redraw (the brand label gone)
     const QImage before = w.Control("pbFrequResp")->grab().toImage();
@@ -797,6 +797,12 @@ TEST_F(RequirementsWindowTest, TheMaskShowsOnlyWhileTheSchemesDesignIsShown) {
     EXPECT_GT(CountMaskPixels(w).edge, 50);
     EXPECT_TRUE(Report().contains(QStringLiteral("Edited by hand"))) << Report().toStdString();
     EXPECT_TRUE(Report().contains(QStringLiteral("\nLeast margin: "))) << Report().toStdString();
+    // At another sample frequency the design no longer answers to the scheme.
+    Main("tbFs", "44100");
+    EXPECT_FALSE(w.State().scheme);
+    EXPECT_EQ(CountMaskPixels(w).edge + CountMaskPixels(w).hatch, 0);
+    EXPECT_FALSE(Report().contains(QStringLiteral("Least margin"))) << Report().toStdString();
+    Main("tbFs", "48000");
     // Back to the main window's own Chebycheff design at the start's corner, order and ripple
     // (the elliptic design brought its own ripple into the box).
     Click(w.Control("cmdCheby"));
