@@ -26,6 +26,7 @@
 #include "core/prototypes.h"
 #include "core/tolerance.h"
 #include "export/export.h"
+#include "export/optimize.h"
 #include "export/target_check.h"
 #include "listing/coefficient_listing.h"
 #include "text/number_text.h"
@@ -318,6 +319,7 @@ struct Options {
     std::string fpContract = "off";
     bool check = false;
     bool strict = false;
+    bool optimize = false;
     std::string impulse;
     std::string step;
     std::string designFile;  // --design
@@ -385,6 +387,7 @@ struct OutputPlan {
     Headroom headroom = Headroom::None;
     FpContract contract = FpContract::Off;
     bool check = false;
+    bool optimize = false;              // --optimize
     std::vector<ExportFormat> checked;  // the rounded formats of --check, --impulse, --step
     int impulse = 0;
     int step = 0;
@@ -426,6 +429,11 @@ OutputPlan Plan(const Options& o, const Given& given) {
                          ": --check, --impulse and --step need a rounded format "
                          "(c-float or cmsis-*)"};
     if (rounded) plan.checked = RoundedFormats(plan.format, "--format");
+    plan.optimize = o.optimize;
+    if (o.optimize && (given.impulse || given.step || given.response || plan.poles ||
+                       (!o.check && !(plan.format && IsRoundedFormat(*plan.format)))))
+        throw UsageError{"--optimize arranges the stages of a rounded format (c-float and "
+                         "cmsis-*); give one of them with --format, or --check"};
     // A --response without frequencies leaves one empty text behind (an empty argument
     // typed as its only frequency is refused before parsing).
     const bool noFrequencies = o.response.size() == 1 && o.response.front().empty();
@@ -450,6 +458,12 @@ std::string Written(const Options& o, const OutputPlan& plan, const DesignDocume
         } else {
             checks = CheckAllTargets(state, plan.headroom, plan.contract);
         }
+        // What --optimize would choose for each format.
+        for (TargetCheck& c : checks) {
+            const OptimizedDesign best = OptimizeForFormat(c.format, state, plan.headroom, plan.contract);
+            c.bestSnrDb = best.snrDb;
+            c.bestArrangement = best.arranged ? ArrangementText(best.search.best) : "the plain export";
+        }
         return TargetCheckJson(checks, !plan.formatGiven);
     }
     if (plan.impulse > 0 || plan.step > 0)
@@ -458,7 +472,12 @@ std::string Written(const Options& o, const OutputPlan& plan, const DesignDocume
                                plan.contract);
     if (plan.document) return WriteDesignDocument(doc);
     if (!plan.format) return WriteCoefficientListing(state, marks);
-    return ExportText(*plan.format, state, marks, ExportOptions{plan.headroom, plan.contract});
+    if (plan.optimize && IsRoundedFormat(*plan.format)) {
+        OptimizedDesign best = OptimizeForFormat(*plan.format, state, plan.headroom, plan.contract);
+        return ExportText(*plan.format, best.state, marks,
+                          ExportOptions{best.headroom, plan.contract, std::move(best.lines)});
+    }
+    return ExportText(*plan.format, state, marks, ExportOptions{plan.headroom, plan.contract, {}});
 }
 
 bool OptionGiven(const Options& o, std::string_view option) {
@@ -763,6 +782,11 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     app.add_flag("--check", o.check,
                  "print the target check of the rounded format given by --format, or of every "
                  "rounded format, as JSON. Example: --check");
+    app.add_flag("--optimize", o.optimize,
+                 "for the rounded formats: run the stages in the order, and scale their "
+                 "numerators in the way, that give the highest SNR with no overflow on every "
+                 "signal of the target check; the header states the arrangement and the SNR "
+                 "gained, and --check gains best_snr_db. Example: --format cmsis-q15 --optimize");
     app.add_flag("--strict", o.strict,
                  "exit with status 3 when the output has a WARNING. Example: --strict");
     CLI::Option* impulseOption =

@@ -1,9 +1,12 @@
 // The quantisation report and the target check of an order-10 design, which the window's
-// "Copy as" entries compute when chosen, and every export text around them.
+// "Copy as" entries compute when chosen, every export text around them, and --optimize: the
+// best arrangement of the ten poles' five stages for one format (120 orders ranked by the
+// round-off predictor, the best run bit-true), with the plain check it is measured against.
 #include <benchmark/benchmark.h>
 
 #include "core/design.h"
 #include "export/export.h"
+#include "export/optimize.h"
 #include "export/quantisation.h"
 #include "export/target_check.h"
 
@@ -80,5 +83,19 @@ void BM_AllExportTextsOrder10(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AllExportTextsOrder10)->Unit(benchmark::kMicrosecond);
+
+void BM_OptimizeOrder10(benchmark::State& state, sonteva::ExportFormat format) {
+    const sonteva::DesignState s = Order10Chebycheff();
+    for (auto _ : state) {
+        sonteva::OptimizedDesign o = sonteva::OptimizeForFormat(format, s, sonteva::Headroom::Peak);
+        benchmark::DoNotOptimize(o.snrDb);
+    }
+}
+BENCHMARK_CAPTURE(BM_OptimizeOrder10, cmsis_q15, sonteva::ExportFormat::CmsisQ15)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OptimizeOrder10, cmsis_q31, sonteva::ExportFormat::CmsisQ31)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OptimizeOrder10, cmsis_f32, sonteva::ExportFormat::CmsisF32)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -77,6 +77,7 @@ std::vector<std::string> CommentLines(const DesignState& s, const DesignMarks& m
     if (q == Quantisation::Float32) {
         for (std::string& line : FloatBuildLines(options.contract)) lines.push_back(std::move(line));
     }
+    lines.insert(lines.end(), options.arrangementLines.begin(), options.arrangementLines.end());
     for (std::string& line :
          RoundedFormatLines(shape.format, s, options.headroom, options.contract))
         lines.push_back(std::move(line));

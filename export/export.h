@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/design_marks.h"
 #include "core/design_state.h"
@@ -77,6 +78,9 @@ enum class FpContract { Off, On };
 struct ExportOptions {
     Headroom headroom = Headroom::None;
     FpContract contract = FpContract::Off;
+    // --optimize: the lines that say how the stages were arranged (export/optimize.h), put
+    // before the target check of a rounded format's header.
+    std::vector<std::string> arrangementLines;
 };
 
 // The text of one format for the digital stages 1..ceil(Order/2) of `s`, with the comment

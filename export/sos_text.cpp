@@ -84,6 +84,7 @@ std::string CFloatText(const DesignState& s, const DesignMarks& marks,
     const std::vector<ExportStage> stages = HeadroomStages(s, options.headroom);
     std::vector<std::string> lines = HeaderLines(s, marks);
     for (std::string& line : FloatBuildLines(options.contract)) lines.push_back(std::move(line));
+    lines.insert(lines.end(), options.arrangementLines.begin(), options.arrangementLines.end());
     for (std::string& line :
          RoundedFormatLines(ExportFormat::CFloat, s, options.headroom, options.contract))
         lines.push_back(std::move(line));

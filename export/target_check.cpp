@@ -592,6 +592,13 @@ std::vector<ExportStage> HeadroomStages(const DesignState& s, Headroom headroom,
     return std::move(scaled.stages);
 }
 
+target::TargetCascade FormatCascade(ExportFormat format, const std::vector<ExportStage>& stages,
+                                    FpContract contract) {
+    return CascadeOf(stages, TargetOf(format), contract);
+}
+
+target::Arithmetic FormatArithmetic(ExportFormat format) { return TargetOf(format).arithmetic; }
+
 std::vector<std::string> FloatBuildLines(FpContract contract) {
     if (contract == FpContract::On) {
         return {"Float figures for the code built as arm-none-eabi-gcc -O2 builds it for a Cortex-M4F",
@@ -637,6 +644,10 @@ std::string TargetCheckJson(const std::vector<TargetCheck>& checks, bool asArray
         if (IsFloatFormat(c.format))
             j["fp_contract"] = c.contract == FpContract::On ? "on" : "off";
         j["snr_db"] = c.snrDb;
+        if (c.bestSnrDb) {
+            j["best_snr_db"] = *c.bestSnrDb;
+            j["best_arrangement"] = c.bestArrangement;
+        }
         j["noise_draws"] = target::kNoiseDraws;
         j["worst_noise_seed"] = c.noiseSeed;
         j["overflows"] = c.overflows;

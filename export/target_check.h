@@ -14,6 +14,7 @@
 #include "export/export.h"
 #include "export/export_common.h"
 #include "export/quantisation.h"
+#include "target/target_model.h"
 
 namespace sonteva {
 
@@ -62,9 +63,19 @@ struct TargetCheck {
     std::vector<int> unstableStages;  // after rounding, numbered from 1
     std::vector<std::string> lines;   // the check as comment lines (without comment marks)
     std::vector<std::string> warnings;  // its WARNING lines, also in `lines`
+    // What --optimize would choose (export/optimize.h), where it was asked for: the SNR of its
+    // export and the arrangement in a few words.
+    std::optional<double> bestSnrDb;
+    std::string bestArrangement;
 
     bool Stable() const { return unstableStages.empty(); }
 };
+
+// The cascade of a rounded format's target holding `stages` exactly as the format prints them,
+// and the arithmetic that runs it.
+target::TargetCascade FormatCascade(ExportFormat format, const std::vector<ExportStage>& stages,
+                                    FpContract contract = FpContract::Off);
+target::Arithmetic FormatArithmetic(ExportFormat format);
 
 // The header lines of a float format that name the build its figures hold for and how to
 // build the code so that they hold.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -227,6 +228,44 @@ TEST(TargetCheckCli, ImpulseAndStepAreCsvOfEveryModelBesideTheDouble) {
     EXPECT_NEAR(q31, 1, 1E-6);
 }
 
+// --optimize: the header says what was chosen and what it gained, the array is the
+// arrangement's (imported again, the same stages as the check of the arrangement runs), and
+// --check names the best SNR and arrangement of each format.
+TEST(TargetCheckCli, OptimizeArrangesTheStagesAndCheckNamesTheBest) {
+    const std::vector<std::string> bessel = {"--prototype", "bessel", "--order", "5", "--type",
+                                             "highpass",    "--fc",   "48"};
+    const DesignerRun plain = Designer(With(bessel, {"--format", "cmsis-q31"}));
+    const DesignerRun optimized = Designer(With(bessel, {"--format", "cmsis-q31", "--optimize"}));
+    ASSERT_EQ(optimized.status, kDesignerOk) << optimized.err;
+    EXPECT_EQ(plain.out.find("Optimized"), std::string::npos);
+    for (const char* text :
+         {"// Optimized (--optimize): the design's stages run in the order 3, 2, 1 (array stage 1 is "
+          "the design's stage 3);\n",
+          "//  zeros stay with the poles they were designed with;\n",
+          "; predicted ", "arrangements ranked by their predicted round-off noise"})
+        EXPECT_NE(optimized.out.find(text), std::string::npos) << text << optimized.out;
+
+    // The array read back: the stages of the arrangement, in its order.
+    const std::string path = ::testing::TempDir() + "optimized_q31.h";
+    std::ofstream(path, std::ios::binary) << optimized.out;
+    const DesignerRun imported = Designer({"--import", path, "--format", "cmsis-q31"});
+    ASSERT_EQ(imported.status, kDesignerOk) << imported.err;
+    const auto array = [](const std::string& text) {
+        return text.substr(text.find("static const"), text.find("};") - text.find("static const"));
+    };
+    EXPECT_EQ(array(imported.out), array(optimized.out));
+
+    const nlohmann::json check = Check(With(bessel, {"--format", "cmsis-q31"}));
+    ASSERT_TRUE(check.contains("best_snr_db"));
+    EXPECT_GT(check.at("best_snr_db").get<double>(), check.at("snr_db").get<double>() + 10);
+    EXPECT_EQ(check.at("best_arrangement"), "stages 3, 2, 1; numerators at -0.10 dB peak");
+    const nlohmann::json all = Check(kMidBandL1);
+    for (const auto& one : all) {
+        EXPECT_TRUE(one.contains("best_snr_db")) << one.at("format");
+        EXPECT_GE(one.at("best_snr_db").get<double>(), one.at("snr_db").get<double>());
+    }
+}
+
 TEST(TargetCheckCli, RefusesWhatDoesNotGoTogether) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--headroom", "max", "--format", "cmsis-q31"}, "--headroom: \"max\" is not one of none, peak, l1"},
@@ -238,6 +277,9 @@ TEST(TargetCheckCli, RefusesWhatDoesNotGoTogether) {
         {{"--step", "x"}, "--step: \"x\" is not a whole number"},
         {{"--check", "--impulse", "4"}, "give one of them"},
         {{"--response", "--step", "4"}, "give one of them"},
+        {{"--optimize"}, "--optimize arranges the stages of a rounded format"},
+        {{"--optimize", "--format", "scipy"}, "--optimize arranges the stages of a rounded format"},
+        {{"--optimize", "--step", "4"}, "--optimize arranges the stages of a rounded format"},
     };
     for (const auto& [args, message] : cases) {
         const DesignerRun run = Designer(args);

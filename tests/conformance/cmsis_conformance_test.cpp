@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "export/export.h"
+#include "export/optimize.h"
 #include "export/export_test_support.h"
 #include "target/target_model.h"
 
@@ -73,9 +74,17 @@ const Design kDesigns[] = {
     {"Butterworth_HP2_nearNyquist", Request(kPresetButterworth, 2, false, 20000, 48000)},
 };
 
-const std::pair<Headroom, const char*> kHeadrooms[] = {
-    {Headroom::None, "as designed"},
-    {Headroom::Peak, "headroom peak"},
+// The arrays compared: as designed, with the peak headroom, and as --optimize arranges them
+// (its own order and numerator scaling for each format).
+struct Variant {
+    Headroom headroom;
+    const char* label;
+    bool optimized;
+};
+const Variant kVariants[] = {
+    {Headroom::None, "as designed", false},
+    {Headroom::Peak, "headroom peak", false},
+    {Headroom::None, "optimized", true},
 };
 
 struct Format {
@@ -291,12 +300,17 @@ Batch MakeBatch() {
         b.inputs.push_back(InputsFor(d.request));
         const DesignState state = DesignFilter(d.request);
         const DesignMarks marks = testing::MarksFor(d.request);
-        for (const auto& [headroom, headroomLabel] : kHeadrooms) {
+        for (const Variant& v : kVariants) {
             for (const Format& f : kFormats) {
                 for (FpContract contract : {FpContract::Off, FpContract::On}) {
-                    const std::string label = std::string(d.label) + " (" + headroomLabel + ")";
-                    const std::string text =
-                        ExportText(f.format, state, marks, {headroom, contract});
+                    const std::string label = std::string(d.label) + " (" + v.label + ")";
+                    std::string text;
+                    if (v.optimized) {
+                        OptimizedDesign o = OptimizeForFormat(f.format, state, v.headroom, contract);
+                        text = ExportText(f.format, o.state, marks, {o.headroom, contract, std::move(o.lines)});
+                    } else {
+                        text = ExportText(f.format, state, marks, {v.headroom, contract, {}});
+                    }
                     PrintedArray array;
                     if (const std::string error = ReadArray(text, f, array); !error.empty()) {
                         ADD_FAILURE() << label << ", " << ExportFormatInfoOf(f.format).name << ": "
@@ -565,7 +579,7 @@ TEST_P(CmsisConformance, EverySampleOfEveryExportMatchesTheModel) {
         }
     }
     std::cout << "[ conformance ] " << build.name << ": " << std::size(kDesigns) << " designs x "
-              << std::size(kHeadrooms) << " headrooms, " << batch.jobs.size() << " library runs, "
+              << std::size(kVariants) << " arrangements (as designed, headroom peak, optimized), " << batch.jobs.size() << " library runs, "
               << checks << " comparisons, " << samples << " samples, " << differing
               << " differing; driver built in " << std::fixed << std::setprecision(1)
               << buildSeconds << " s, ran in " << runSeconds << " s\n";

@@ -1,0 +1,38 @@
+// --optimize: the best realisation of a design for a rounded format (target/arrangement.h),
+// as a design state whose digital tables hold the stages in the chosen order with their
+// numerators scaled, so that the format's text and its target check are those of the
+// arrangement; and the header lines that say what was chosen and what it gained.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/design_state.h"
+#include "export/export.h"
+#include "target/arrangement.h"
+
+namespace sonteva {
+
+struct OptimizedDesign {
+    DesignState state;               // the arrangement's tables, stage 1 first
+    Headroom headroom = Headroom::None;  // to export `state` with: the plain one's where the
+                                         // plain export measured best
+    target::ArrangementSearch search;
+    bool arranged = false;           // whether `state` is the arrangement (else the plain design)
+    std::vector<int> stageNumbers;   // the design's stage numbers (from 1) in run order
+    double plainSnrDb = 0;           // the check's SNR of the plain export (its headroom)
+    double snrDb = 0;                // the check's SNR of the arrangement's export
+    std::vector<std::string> lines;  // the header lines (without comment marks)
+};
+
+// The search for a rounded format (IsRoundedFormat) of `s`; `headroom` is the plain export's,
+// against which the gain is stated. Where no arrangement runs without overflow, the state is
+// the plain one and the lines say so.
+OptimizedDesign OptimizeForFormat(ExportFormat format, const DesignState& s, Headroom headroom,
+                                  FpContract contract = FpContract::Off);
+
+// What --optimize chose, in one line for JSON and the dialog: "stages 2, 1, 4, 3; numerators
+// at -0.1 dB peak".
+std::string ArrangementText(const target::Arrangement& a);
+
+}  // namespace sonteva
