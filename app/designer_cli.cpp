@@ -786,7 +786,8 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                  "for the rounded formats: run the stages in the order, and scale their "
                  "numerators in the way, that give the highest SNR with no overflow on every "
                  "signal of the target check; the header states the arrangement and the SNR "
-                 "gained, and --check gains best_snr_db. Example: --format cmsis-q15 --optimize");
+                 "gained, and --check gains best_snr_db. With --headroom peak or l1 only that "
+                 "kind of scaling is tried. Example: --format cmsis-q15 --optimize");
     app.add_flag("--strict", o.strict,
                  "exit with status 3 when the output has a WARNING. Example: --strict");
     CLI::Option* impulseOption =

@@ -64,7 +64,13 @@ OptimizedDesign OptimizeForFormat(ExportFormat format, const DesignState& s, Hea
         for (const target::Biquad& q : run) rows.push_back({q.b0, q.b1, q.b2, 1, q.a1, q.a2});
         return FormatCascade(format, rows, contract);
     };
-    out.search = target::FindBestArrangement(stages, FormatArithmetic(format), quantise);
+    // A headroom given with --optimize picks the scalings tried: peak the peak margins, l1 the
+    // l1 norms (so that the worst case cannot overflow); none the whole family.
+    const target::ScalingRule rule = headroom == Headroom::Peak ? target::ScalingRule::PeakAt
+                                     : headroom == Headroom::L1 ? target::ScalingRule::L1
+                                                                : target::ScalingRule::None;
+    out.search = target::FindBestArrangement(stages, FormatArithmetic(format), quantise,
+                                             target::ScalingsOf(rule));
     for (std::size_t k = 0; k < stages.size(); ++k) out.stageNumbers.push_back(static_cast<int>(k) + 1);
     const TargetCheck plain = CheckTarget(format, s, headroom, contract);
     out.plainSnrDb = plain.snrDb;

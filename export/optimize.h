@@ -26,7 +26,8 @@ struct OptimizedDesign {
 };
 
 // The search for a rounded format (IsRoundedFormat) of `s`; `headroom` is the plain export's,
-// against which the gain is stated. Where no arrangement runs without overflow, the state is
+// against which the gain is stated, and picks the scalings tried (none: every one of
+// target::kScalings; peak: the peak margins; l1: the l1 norms). Where no arrangement runs without overflow, the state is
 // the plain one and the lines say so.
 OptimizedDesign OptimizeForFormat(ExportFormat format, const DesignState& s, Headroom headroom,
                                   FpContract contract = FpContract::Off);

@@ -108,8 +108,18 @@ std::vector<Biquad> Arrangement::Apply(const std::vector<Biquad>& designStages) 
     return out;
 }
 
+std::vector<Scaling> ScalingsOf(ScalingRule rule) {
+    std::vector<Scaling> out;
+    for (const Scaling& s : kScalings)
+        if (rule == ScalingRule::None || s.rule == rule) out.push_back(s);
+    return out;
+}
+
 ArrangementSearch FindBestArrangement(const std::vector<Biquad>& stages, Arithmetic arithmetic,
-                                      const Quantiser& quantise, bool exhaustive) {
+                                      const Quantiser& quantise,
+                                      const std::vector<Scaling>& scalings, bool exhaustive) {
+    const std::vector<Scaling> family =
+        scalings.empty() ? std::vector<Scaling>(kScalings.begin(), kScalings.end()) : scalings;
     ArrangementSearch search;
     std::vector<int> plainOrder(stages.size());
     std::iota(plainOrder.begin(), plainOrder.end(), 0);
@@ -150,7 +160,7 @@ ArrangementSearch FindBestArrangement(const std::vector<Biquad>& stages, Arithme
             ++search.ranked;
             continue;
         }
-        for (const Scaling& scaling : kScalings) {
+        for (const Scaling& scaling : family) {
             const std::vector<double> nodes = Nodes(scaling, peak, l1);
             bool fits = true;
             double noise = 0, offset = 0;

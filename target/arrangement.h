@@ -69,9 +69,15 @@ using Quantiser = std::function<TargetCascade(const std::vector<Biquad>&)>;
 // The search for `stages` (the design's, in its order, as exported without scaling) on the
 // arithmetic that `quantise` rounds for. Floats cannot overflow and scale relative to the
 // signal: only their order is searched.
-// `exhaustive`: every arrangement run bit-true, none ruled out by the prediction (to test the
-// ranking against).
+// The scalings of one rule in kScalings (all of them for None: the whole family).
+std::vector<Scaling> ScalingsOf(ScalingRule rule);
+
+// `scalings`: those tried (of the fixed-point arithmetics; empty: kScalings). `exhaustive`:
+// every arrangement run bit-true, none ruled out by the prediction (to test the ranking
+// against).
 ArrangementSearch FindBestArrangement(const std::vector<Biquad>& stages, Arithmetic arithmetic,
-                                      const Quantiser& quantise, bool exhaustive = false);
+                                      const Quantiser& quantise,
+                                      const std::vector<Scaling>& scalings = {},
+                                      bool exhaustive = false);
 
 }  // namespace sonteva::target

@@ -98,11 +98,13 @@ TEST(Optimize, FindsTheBestRealisationWhereItWins) {
     const std::vector<Case> cases = {
         // Bessel order 5 high-pass at Fc/Fs 0.001: the stages reversed.
         {Request("Bessel", 5, false, 48, 48000), ExportFormat::CmsisQ31, Headroom::None, 105},
-        // Chebycheff 1 dB order 8 high-pass at 0.01: only l1 avoids overflow in the plain export.
-        {Request("Chebycheff", 8, false, 480, 48000, 1), ExportFormat::CmsisQ31, Headroom::L1, 125},
-        // Chebycheff 3 dB order 8 low-pass at 0.45.
-        {Request("Chebycheff", 8, true, 21600, 48000, 3), ExportFormat::CmsisQ31, Headroom::L1, 150},
-        {Request("Chebycheff", 8, true, 21600, 48000, 3), ExportFormat::CmsisQ15, Headroom::L1, 50},
+        // Chebycheff 1 dB order 8 high-pass at 0.01: only l1 avoids overflow in the plain export
+        // (116.5 dB); with l1 scalings alone the search still gains.
+        {Request("Chebycheff", 8, false, 480, 48000, 1), ExportFormat::CmsisQ31, Headroom::None, 125},
+        {Request("Chebycheff", 8, false, 480, 48000, 1), ExportFormat::CmsisQ31, Headroom::L1, 120},
+        // Chebycheff 3 dB order 8 low-pass at 0.45 (plain with l1: 148.6 dB in q31).
+        {Request("Chebycheff", 8, true, 21600, 48000, 3), ExportFormat::CmsisQ31, Headroom::None, 150},
+        {Request("Chebycheff", 8, true, 21600, 48000, 3), ExportFormat::CmsisQ15, Headroom::None, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Label({c.request, c.format, c.plainHeadroom}));
@@ -150,7 +152,7 @@ TEST(Optimize, TheRankedSearchMatchesAnExhaustiveOne) {
             const target::ArrangementSearch ranked =
                 target::FindBestArrangement(stages, FormatArithmetic(f), quantise);
             const target::ArrangementSearch every =
-                target::FindBestArrangement(stages, FormatArithmetic(f), quantise, true);
+                target::FindBestArrangement(stages, FormatArithmetic(f), quantise, {}, true);
             ASSERT_FALSE(every.overflows);
             ASSERT_FALSE(ranked.overflows);
             EXPECT_LE(ranked.simulated, every.simulated);
