@@ -458,12 +458,7 @@ std::string Written(const Options& o, const OutputPlan& plan, const DesignDocume
         } else {
             checks = CheckAllTargets(state, plan.headroom, plan.contract);
         }
-        // What --optimize would choose for each format.
-        for (TargetCheck& c : checks) {
-            const OptimizedDesign best = OptimizeForFormat(c.format, state, plan.headroom, plan.contract);
-            c.bestSnrDb = best.snrDb;
-            c.bestArrangement = best.arranged ? ArrangementText(best.search.best) : "the plain export";
-        }
+        AddBestArrangements(checks, state, plan.headroom, plan.contract);
         return TargetCheckJson(checks, !plan.formatGiven);
     }
     if (plan.impulse > 0 || plan.step > 0)
@@ -472,11 +467,8 @@ std::string Written(const Options& o, const OutputPlan& plan, const DesignDocume
                                plan.contract);
     if (plan.document) return WriteDesignDocument(doc);
     if (!plan.format) return WriteCoefficientListing(state, marks);
-    if (plan.optimize && IsRoundedFormat(*plan.format)) {
-        OptimizedDesign best = OptimizeForFormat(*plan.format, state, plan.headroom, plan.contract);
-        return ExportText(*plan.format, best.state, marks,
-                          ExportOptions{best.headroom, plan.contract, std::move(best.lines)});
-    }
+    if (plan.optimize && IsRoundedFormat(*plan.format))
+        return OptimizedExportText(*plan.format, state, marks, plan.headroom, plan.contract);
     return ExportText(*plan.format, state, marks, ExportOptions{plan.headroom, plan.contract, {}});
 }
 

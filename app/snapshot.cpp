@@ -8,7 +8,8 @@
 // buttons), highpass, lowpass, none, bessel, butterworth, chebycheff, order=<1..10>,
 // stage=<1..5>, fc=<text> (typed into the corner frequency box, key by key, over its old
 // text), box=<name>:<text> (typed likewise into any box, "tbc1:.0001"), open=<file> and
-// save=<file> (as Open and Save As do once the file is chosen), listingmenu=<png> (opens the
+// save=<file> (as Open and Save As do once the file is chosen), targetcheck=<png> (opens the
+// "Target check" dialog and saves a PNG of it), listingmenu=<png> (opens the
 // listing's right-click menu and saves a PNG of it), requirements (opens the requirements
 // window), reqtype=<lowpass|highpass|bandpass|bandstop|notch>, reqfamily=<bessel|butterworth|
 // chebycheff|chebycheff ii|elliptic>, reqorder=<n>, reqminimum=<on|off> (the minimum-order box)
@@ -33,6 +34,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QImage>
@@ -72,6 +74,7 @@
 #include "ui/requirements/requirements_window.h"
 #include "ui/resident_memory.h"
 #include "ui/sonteva_window.h"
+#include "ui/target_check_dialog.h"
 
 namespace {
 
@@ -330,6 +333,15 @@ bool RunStep(sonteva::SontevaWindow& w, const std::string& step) {
         if (menu == nullptr) return false;
         const bool saved = menu->grab().toImage().save(QString::fromStdString(step.substr(12)), "PNG");
         menu->close();
+        return saved;
+    }
+    if (step.rfind("targetcheck=", 0) == 0) {
+        sonteva::ShowTargetCheck(w.State(), &w);
+        Settle(200);
+        auto* dialog = w.findChild<QDialog*>(QStringLiteral("targetCheckDialog"));
+        if (dialog == nullptr) return false;
+        const bool saved = dialog->grab().toImage().save(QString::fromStdString(step.substr(12)), "PNG");
+        dialog->close();
         return saved;
     }
     return false;

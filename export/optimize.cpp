@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "export/export_common.h"
 #include "export/target_check.h"
@@ -144,6 +145,21 @@ OptimizedDesign OptimizeForFormat(ExportFormat format, const DesignState& s, Hea
                     Fixed(out.search.predictedSnrDb, 1) + " dB;");
     lines.push_back(" chosen among " + tried + ".");
     return out;
+}
+
+std::string OptimizedExportText(ExportFormat format, const DesignState& s, const DesignMarks& marks,
+                                Headroom headroom, FpContract contract) {
+    OptimizedDesign best = OptimizeForFormat(format, s, headroom, contract);
+    return ExportText(format, best.state, marks, ExportOptions{best.headroom, contract, std::move(best.lines)});
+}
+
+void AddBestArrangements(std::vector<TargetCheck>& checks, const DesignState& s, Headroom headroom,
+                         FpContract contract) {
+    for (TargetCheck& c : checks) {
+        const OptimizedDesign best = OptimizeForFormat(c.format, s, headroom, contract);
+        c.bestSnrDb = best.snrDb;
+        c.bestArrangement = best.arranged ? ArrangementText(best.search.best) : "the plain export";
+    }
 }
 
 }  // namespace sonteva

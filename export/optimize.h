@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/design_state.h"
+#include "core/design_marks.h"
 #include "export/export.h"
+#include "export/target_check.h"
 #include "target/arrangement.h"
 
 namespace sonteva {
@@ -31,6 +33,16 @@ struct OptimizedDesign {
 // the plain one and the lines say so.
 OptimizedDesign OptimizeForFormat(ExportFormat format, const DesignState& s, Headroom headroom,
                                   FpContract contract = FpContract::Off);
+
+// The text of a rounded format in its best arrangement, as --optimize prints it.
+std::string OptimizedExportText(ExportFormat format, const DesignState& s, const DesignMarks& marks,
+                                Headroom headroom = Headroom::None,
+                                FpContract contract = FpContract::Off);
+
+// Fills each check's bestSnrDb and bestArrangement (export/target_check.h) with what
+// --optimize gives for its format.
+void AddBestArrangements(std::vector<TargetCheck>& checks, const DesignState& s, Headroom headroom,
+                         FpContract contract = FpContract::Off);
 
 // What --optimize chose, in one line for JSON and the dialog: "stages 2, 1, 4, 3; numerators
 // at -0.1 dB peak".

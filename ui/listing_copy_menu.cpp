@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "export/export.h"
+#include "export/optimize.h"
 #include "ui/accessible_names.h"
 #include "ui/target_check_dialog.h"
 
@@ -46,6 +47,18 @@ void ListingCopyMenu::AddCopyAs(QMenu& menu) const {
             // The text is made when chosen, from the design as it is then.
             QGuiApplication::clipboard()->setText(
                 QString::fromStdString(ExportText(format, state_, marks_())));
+        });
+    }
+    // The rounded formats in their best arrangement on the target (--optimize).
+    QMenu* optimized = menu.addMenu(QStringLiteral("Copy as, optimized"));
+    for (const ExportFormatInfo& info : kExportFormats) {
+        if (!IsRoundedFormat(info.format)) continue;
+        const QString title =
+            QString::fromUtf8(info.title.data(), static_cast<qsizetype>(info.title.size()));
+        const ExportFormat format = info.format;
+        connect(optimized->addAction(title), &QAction::triggered, this, [this, format] {
+            QGuiApplication::clipboard()->setText(
+                QString::fromStdString(OptimizedExportText(format, state_, marks_())));
         });
     }
     // Beside the texts: what their target's arithmetic makes of them.

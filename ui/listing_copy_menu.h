@@ -1,6 +1,7 @@
 // The listing box's right-click menu: Qt's own entries, then "Copy as" with every export
-// format, each putting the design's text in that format on the clipboard, and "Target check…",
-// which shows the target check of every rounded format.
+// format, each putting the design's text in that format on the clipboard, "Copy as, optimized"
+// with the rounded formats in their best arrangement (--optimize), and "Target check…", which
+// shows the target check of every rounded format.
 #pragma once
 
 #include <QObject>

@@ -6,11 +6,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+
+#include "export/optimize.h"
 
 namespace sonteva {
 
@@ -36,7 +40,8 @@ QStringList TargetCheckDialog::Headings() {
     return {QStringLiteral("Format"),          QStringLiteral("SNR (dB)"),
             QStringLiteral("Overflows"),       QStringLiteral("Largest output"),
             QStringLiteral("Worst-case gain"), QStringLiteral("Residue (dBFS)"),
-            QStringLiteral("Coefficients (dB)"), QStringLiteral("Stable")};
+            QStringLiteral("Coefficients (dB)"), QStringLiteral("Stable"),
+            QStringLiteral("Optimized SNR (dB)"), QStringLiteral("Optimized arrangement")};
 }
 
 TargetCheckDialog::TargetCheckDialog(const std::vector<TargetCheck>& checks, QWidget* parent)
@@ -48,7 +53,9 @@ TargetCheckDialog::TargetCheckDialog(const std::vector<TargetCheck>& checks, QWi
         QStringLiteral("Every rounded export run bit-true in its target's arithmetic against a "
                        "double run of the same stages (eight draws of noise of peak 0.5, full-scale "
                        "sines at the passband's peaks faded in and starting abruptly, a "
-                       "full-scale step, the residue after a noise burst)."),
+                       "full-scale step, the residue after a noise burst). The last columns: the "
+                       "SNR of the same stages in their best order and scaling (\"Copy as, "
+                       "optimized\")."),
         this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
@@ -69,10 +76,13 @@ TargetCheckDialog::TargetCheckDialog(const std::vector<TargetCheck>& checks, QWi
                                    Number(c.worstCaseGain, 3),
                                    Number(c.residueDbfs, 1),
                                    Number(c.coefficientDeviationDb, 6),
-                                   c.Stable() ? QStringLiteral("yes") : QStringLiteral("no")};
+                                   c.Stable() ? QStringLiteral("yes") : QStringLiteral("no"),
+                                   c.bestSnrDb ? Number(*c.bestSnrDb, 1) : QStringLiteral("n/a"),
+                                   QString::fromStdString(c.bestArrangement)};
         for (int col = 0; col < cells.size(); ++col) {
             auto* item = new QTableWidgetItem(cells[col]);
-            if (col > 0) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (col > 0 && col + 1 < cells.size())
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (!c.warnings.empty()) item->setForeground(QColor(kWarningColour));
             table_->setItem(static_cast<int>(r), col, item);
         }
@@ -100,7 +110,11 @@ TargetCheckDialog::TargetCheckDialog(const std::vector<TargetCheck>& checks, QWi
             [this] { QApplication::clipboard()->setText(PlainText()); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(840, 480);
+    // Wide enough for every column, within the screen.
+    int width = table_->horizontalHeader()->length() + table_->frameWidth() * 2 +
+                layout->contentsMargins().left() + layout->contentsMargins().right() + 24;
+    if (const QScreen* shown = screen()) width = std::min(width, shown->availableGeometry().width() - 40);
+    resize(std::max(840, width), 480);
 }
 
 QString TargetCheckDialog::PlainText() const {
@@ -114,7 +128,10 @@ QString TargetCheckDialog::PlainText() const {
 }
 
 void ShowTargetCheck(const DesignState& s, QWidget* parent) {
-    auto* dialog = new TargetCheckDialog(CheckAllTargets(s, Headroom::None), parent);
+    std::vector<TargetCheck> checks = CheckAllTargets(s, Headroom::None);
+    // Beside each plain figure, what --optimize gives for the format.
+    AddBestArrangements(checks, s, Headroom::None);
+    auto* dialog = new TargetCheckDialog(checks, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }

@@ -1,6 +1,6 @@
 // A small read-only window with the target check of every rounded export format of the design:
-// the figures in a table, the WARNING lines below it in red; everything can be selected and
-// copied.
+// the figures in a table, with the SNR of each format's best arrangement (--optimize) beside
+// them, the WARNING lines below it in red; everything can be selected and copied.
 #pragma once
 
 #include <QDialog>

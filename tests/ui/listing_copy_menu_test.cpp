@@ -12,6 +12,7 @@
 #include <string>
 
 #include "export/export.h"
+#include "export/optimize.h"
 #include "tests/ui/window_invariants.h"
 
 namespace sonteva::window_test {
@@ -92,6 +93,38 @@ TEST_F(ListingCopyMenuTest, EveryFormatReachesTheClipboard) {
     }
     // Copying leaves the listing as it was.
     EXPECT_EQ(listing->toPlainText(), shown);
+}
+
+// "Copy as, optimized" puts each rounded format in its best arrangement on the clipboard, as
+// --optimize prints it; the other formats have no such entry.
+TEST_F(ListingCopyMenuTest, EveryRoundedFormatReachesTheClipboardOptimized) {
+    QLineEdit* fc = Box(w, "tbFc");
+    fc->setFocus();
+    fc->selectAll();
+    fc->insert(QStringLiteral("480"));  // Chebycheff order 3 at Fc/Fs = 0.01
+    QMenu* first = OpenMenu();
+    ASSERT_NE(first, nullptr);
+    QMenu* entries = SubMenu(first, QStringLiteral("Copy as, optimized"));
+    ASSERT_NE(entries, nullptr);
+    std::size_t rounded = 0;
+    for (const ExportFormatInfo& info : kExportFormats) rounded += IsRoundedFormat(info.format);
+    EXPECT_EQ(entries->actions().size(), static_cast<qsizetype>(rounded));
+    first->close();
+    for (const ExportFormatInfo& info : kExportFormats) {
+        if (!IsRoundedFormat(info.format)) continue;
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QMenu* menu = OpenMenu();
+        ASSERT_NE(menu, nullptr) << info.name;
+        QAction* entry = nullptr;
+        for (QAction* a : SubMenu(menu, QStringLiteral("Copy as, optimized"))->actions())
+            if (a->text().toStdString() == info.title) entry = a;
+        ASSERT_NE(entry, nullptr) << info.name;
+        entry->trigger();
+        menu->close();
+        const std::string copied = QGuiApplication::clipboard()->text().toStdString();
+        EXPECT_EQ(copied, OptimizedExportText(info.format, w.State(), Marks())) << info.name;
+        EXPECT_NE(copied.find("Optimized (--optimize): "), std::string::npos) << info.name;
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "export/optimize.h"
 #include "export/target_check.h"
 #include "tests/ui/window_invariants.h"
 #include "ui/target_check_dialog.h"
@@ -68,7 +69,8 @@ TEST_F(TargetCheckDialogTest, ShowsEveryRoundedFormatAndTheWarningsInRed) {
     ASSERT_EQ(w.State().Fc, 48);
     ASSERT_NE(OpenDialog(), nullptr);
     EXPECT_TRUE(dialog->isVisible());
-    const std::vector<TargetCheck> checks = CheckAllTargets(w.State(), Headroom::None);
+    std::vector<TargetCheck> checks = CheckAllTargets(w.State(), Headroom::None);
+    AddBestArrangements(checks, w.State(), Headroom::None);
     auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("targetCheckTable"));
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->rowCount(), static_cast<int>(checks.size()));
@@ -79,6 +81,10 @@ TEST_F(TargetCheckDialogTest, ShowsEveryRoundedFormatAndTheWarningsInRed) {
         EXPECT_EQ(table->item(r, 0)->text().toStdString(), ExportFormatInfoOf(c.format).name);
         EXPECT_EQ(table->item(r, 1)->text(), QString::number(c.snrDb, 'f', 1));
         EXPECT_EQ(table->item(r, 2)->text(), QString::number(c.overflows));
+        // Beside the plain figures, those of the format's best arrangement.
+        ASSERT_TRUE(c.bestSnrDb.has_value());
+        EXPECT_EQ(table->item(r, 8)->text(), QString::number(*c.bestSnrDb, 'f', 1));
+        EXPECT_EQ(table->item(r, 9)->text().toStdString(), c.bestArrangement);
         EXPECT_EQ(table->item(r, 0)->foreground().color() == QColor("#C00000"), !c.warnings.empty());
         warned += !c.warnings.empty();
     }
