@@ -22,7 +22,8 @@
 // --compare-with=<png> compares the picture with another one of the window: the size, and
 // the share of pixels whose colour channels differ by more than 64 of 255.
 // --companion=<prefix> also opens the companion window after the last step and saves its
-// views as <prefix>-poles.png, <prefix>-splane.png and <prefix>-responses.png.
+// views as <prefix>-poles.png, <prefix>-splane.png, <prefix>-responses.png and
+// <prefix>-noise.png.
 // --requirements=<png> saves a PNG of the requirements window after the last step;
 // --requirements-beside=<png> one of the requirements window beside the main window.
 // --dark draws everything with a dark palette (like Adwaita dark), to look at on dark desktops.
@@ -429,6 +430,8 @@ int main(int argc, char** argv) {
         companion->AnalogBox()->setChecked(false);
         companion->Tabs()->setCurrentIndex(1);
         if (!save("-responses.png")) return 1;
+        companion->Tabs()->setCurrentIndex(2);
+        if (!save("-noise.png")) return 1;
     }
     const QImage picture = window.grab().toImage();
     if (!requirementsFile.isEmpty() || !besideFile.isEmpty()) {

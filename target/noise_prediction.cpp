@@ -183,6 +183,8 @@ const double kFloatRoundingShare = std::ldexp(3.0 / (8.0 * std::log(2.0)) / 12.0
 
 }  // namespace
 
+double NoiseInputPower() { return kNoisePower; }
+
 NoiseGains CascadeNoiseGains(const std::vector<Biquad>& stages, ErrorPath path) {
     NoiseGains gains;
     const std::size_t count = stages.size();
@@ -271,26 +273,17 @@ std::vector<Biquad> HeldStages(const TargetCascade& cascade) {
     return out;
 }
 
-namespace {
-// The level of the transposed form's second state against the output's power: a2^2.
-double a2Level(const Biquad& q) { return q.a2 * q.a2; }
-}  // namespace
-
-double PredictRoundoff(Arithmetic arithmetic, FloatContraction contraction,
-                       const std::vector<Biquad>& exact, const NoiseGains& gains) {
+StageErrors InjectedErrors(Arithmetic arithmetic, FloatContraction contraction,
+                           const std::vector<Biquad>& exact) {
+    StageErrors e;
     const int bits = SampleFractionBits(arithmetic);
-    double power = 0;
     if (bits > 0) {
         // Truncation of the accumulator to the sample's step at every stage's output: the
-        // error lies in (-step, 0], variance step^2 / 12 and mean -step / 2. The variances
-        // add; the means, all of one sign, add as offsets through each path's DC gain.
+        // error lies in (-step, 0], variance step^2 / 12 and mean -step / 2.
         const double step = std::ldexp(1.0, -bits);
-        double offset = 0;
-        for (std::size_t k = 0; k < exact.size(); ++k) {
-            power += step * step * gains.energy[k] / 12;
-            offset += step / 2 * gains.dc[k];
-        }
-        return power + offset * offset;
+        e.variance.assign(exact.size(), step * step / 12);
+        e.mean.assign(exact.size(), -step / 2);
+        return e;
     }
     // Float: every product and every partial sum of a stage rounded on its own (a fused
     // multiply-add rounds its product with its sum), each error in proportion to the power of
@@ -299,10 +292,9 @@ double PredictRoundoff(Arithmetic arithmetic, FloatContraction contraction,
     // terms summed so far, which for the recursive terms of a narrow stage is the output's.
     std::vector<Biquad> prefix;
     double input = kNoisePower;
-    for (std::size_t k = 0; k < exact.size(); ++k) {
-        prefix.push_back(exact[k]);
+    for (const Biquad& q : exact) {
+        prefix.push_back(q);
         const double output = kNoisePower * CascadeNoiseGains(prefix, ErrorPath::FedBack).signalEnergy;
-        const Biquad& q = exact[k];
         const double products[5] = {q.b0 * q.b0 * input, q.b1 * q.b1 * input, q.b2 * q.b2 * input,
                                     q.a1 * q.a1 * output, q.a2 * q.a2 * output};
         double roundings = 0;
@@ -311,7 +303,7 @@ double PredictRoundoff(Arithmetic arithmetic, FloatContraction contraction,
         if (arithmetic == Arithmetic::Float32Df2T) {
             // The transposed form's sums: y = b0 x + d1, d1 = b1 x + d2 + a1 y, d2 = b2 x +
             // a2 y; its states carry the recursion at about the output's level.
-            roundings += output + std::max(products[1], a2Level(q) * output) + output +
+            roundings += output + std::max(products[1], q.a2 * q.a2 * output) + output +
                          std::max(products[2], products[4]);
         } else {
             double largest = products[0];
@@ -320,10 +312,23 @@ double PredictRoundoff(Arithmetic arithmetic, FloatContraction contraction,
                 roundings += largest;
             }
         }
-        power += kFloatRoundingShare * roundings * gains.energy[k];
+        e.variance.push_back(kFloatRoundingShare * roundings);
+        e.mean.push_back(0);
         input = output;
     }
-    return power;
+    return e;
+}
+
+double PredictRoundoff(Arithmetic arithmetic, FloatContraction contraction,
+                       const std::vector<Biquad>& exact, const NoiseGains& gains) {
+    const StageErrors e = InjectedErrors(arithmetic, contraction, exact);
+    // The variances add; the means, all of one sign, add as offsets through each path's DC gain.
+    double power = 0, offset = 0;
+    for (std::size_t k = 0; k < exact.size(); ++k) {
+        power += e.variance[k] * gains.energy[k];
+        offset += e.mean[k] * gains.dc[k];
+    }
+    return power + offset * offset;
 }
 
 NoisePrediction PredictNoise(const TargetCascade& cascade, const std::vector<Biquad>& exact) {

@@ -48,6 +48,18 @@ struct NoisePrediction {
                              // a cascade does not decay
 };
 
+// The errors each stage's rounding adds at its output, before its path to the cascade's output:
+// their variance and mean (unitless, full scale 1), for the check's noise input.
+struct StageErrors {
+    std::vector<double> variance;
+    std::vector<double> mean;
+};
+StageErrors InjectedErrors(Arithmetic arithmetic, FloatContraction contraction,
+                           const std::vector<Biquad>& exact);
+
+// The power of the check's noise input: uniform from -kNoisePeak to kNoisePeak.
+double NoiseInputPower();
+
 // The round-off power alone, from the noise gains of the exact stages in run order (the
 // ranking of arrangements needs no more): truncation to the sample's step for the fixed-point
 // cascades, variance step^2 / 12 and mean -step / 2; rounding to nearest in float for the

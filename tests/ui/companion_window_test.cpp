@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -18,11 +20,13 @@
 #include <functional>
 #include <vector>
 
+#include "companion/noise_spectrum.h"
 #include "companion/pole_zero.h"
 #include "companion/time_responses.h"
 #include "tests/ui/window_invariants.h"
 #include "ui/companion/companion_launcher.h"
 #include "ui/companion/companion_window.h"
+#include "ui/companion/noise_spectrum_plot.h"
 #include "ui/companion/pole_zero_view.h"
 #include "ui/companion/time_response_view.h"
 
@@ -204,6 +208,47 @@ TEST_F(CompanionWindowTest, FollowsATypedCornerAndTheShownStage) {
     // Fs changes move every pole too.
     TypeInto("tbFs", QStringLiteral("8000"));
     EXPECT_EQ(c->PoleZero()->Map().allPlaces, companion::MapRoots(w.State(), Plane::Z).allPlaces);
+}
+
+// The round-off noise page draws the spectra of the chosen target's run, measured over
+// predicted, follows a typed corner and another target, and computes nothing while hidden.
+TEST_F(CompanionWindowTest, TheNoisePageShowsTheMeasuredAndPredictedSpectrum) {
+    EXPECT_FALSE(c->NoisePlot()->Spectrum().has_value());  // not shown yet
+    QTabBar* tabs = c->Tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    ASSERT_EQ(c->Tabs()->currentIndex(), 2);
+    const auto expectShown = [this](ExportFormat format, const char* name) {
+        const std::optional<companion::NoiseSpectrum> want = companion::NoiseSpectrumOf(w.State(), format);
+        ASSERT_TRUE(want.has_value());
+        ASSERT_TRUE(c->NoisePlot()->Spectrum().has_value());
+        EXPECT_EQ(c->NoisePlot()->Spectrum()->measuredDb, want->measuredDb);
+        EXPECT_EQ(c->NoisePlot()->Spectrum()->predictedDb, want->predictedDb);
+        const QString figures = c->NoiseFigures()->text();
+        EXPECT_TRUE(figures.contains(QStringLiteral("SNR measured: ") +
+                                     QString::number(want->measuredSnrDb, 'f', 1) + QStringLiteral(" dB")))
+            << figures.toStdString();
+        EXPECT_TRUE(figures.contains(QString::fromLatin1(name))) << figures.toStdString();
+        // Both curves are drawn: pixels of (nearly, the thin line is smoothed) each colour.
+        const QImage picture = Picture(c->NoisePlot());
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                       std::abs(a.blue() - b.blue()) < 90;
+        };
+        int predicted = 0, measured = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor col = picture.pixelColor(x, y);
+                predicted += near(col, NoiseSpectrumPlot::PredictedColour());
+                measured += near(col, NoiseSpectrumPlot::MeasuredColour());
+            }
+        EXPECT_GT(predicted, 300);
+        EXPECT_GT(measured, 100);
+    };
+    expectShown(ExportFormat::CmsisQ15, "q15");
+    TypeInto("tbFc", QStringLiteral("2000"));
+    expectShown(ExportFormat::CmsisQ15, "q15");
+    c->NoiseTargetBox()->setCurrentIndex(1);  // q31
+    expectShown(ExportFormat::CmsisQ31, "q31");
 }
 
 // The step response of a low-pass settles at its DC gain; a target run differs from double

@@ -14,6 +14,7 @@
 
 #include <iterator>
 
+#include "ui/companion/noise_spectrum_plot.h"
 #include "ui/companion/pole_zero_view.h"
 #include "ui/companion/time_response_view.h"
 
@@ -40,6 +41,8 @@ CompanionWindow::CompanionWindow(DesignSession& session, QWidget* mainWindow)
     tabs_->setAccessibleName(QStringLiteral("Companion views"));
     tabs_->addTab(BuildPolesPage(), QStringLiteral("Poles and zeros"));
     tabs_->addTab(BuildResponsesPage(), QStringLiteral("Impulse and step response"));
+    tabs_->addTab(BuildNoisePage(), QStringLiteral("Round-off noise"));
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { RefreshNoise(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(tabs_);
@@ -154,6 +157,60 @@ QWidget* CompanionWindow::BuildResponsesPage() {
     return page;
 }
 
+QWidget* CompanionWindow::BuildNoisePage() {
+    noisePage_ = new QWidget;
+    noisePlot_ = new NoiseSpectrumPlot(noisePage_);
+    noisePlot_->setObjectName(QStringLiteral("noiseSpectrum"));
+    noiseTarget_ = new QComboBox(noisePage_);
+    noiseTarget_->setAccessibleName(QStringLiteral("Target arithmetic of the noise spectrum"));
+    for (const companion::TargetChoice& c : companion::kTargetChoices)
+        noiseTarget_->addItem(QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size())));
+    noiseFigures_ = new QLabel(noisePage_);
+    noiseFigures_->setAccessibleName(QStringLiteral("Round-off noise figures"));
+    noiseFigures_->setFixedSize(214, noiseFigures_->fontMetrics().lineSpacing() * 9 + 4);
+    noiseFigures_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    noiseFigures_->setWordWrap(true);
+    noiseFigures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    connect(noiseTarget_, &QComboBox::currentIndexChanged, this, [this] { RefreshNoise(); });
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Target:"), noiseTarget_);
+    auto* side = new QVBoxLayout;
+    side->addLayout(form);
+    side->addSpacing(8);
+    side->addWidget(noiseFigures_);
+    side->addStretch();
+    auto* sideBox = new QWidget(noisePage_);
+    sideBox->setLayout(side);
+    sideBox->setFixedWidth(230);
+    auto* layout = new QHBoxLayout(noisePage_);
+    layout->addWidget(noisePlot_, 1);
+    layout->addWidget(sideBox);
+    return noisePage_;
+}
+
+void CompanionWindow::RefreshNoise() {
+    if (session_ == nullptr || tabs_->currentWidget() != noisePage_) return;
+    const companion::TargetChoice& choice =
+        companion::kTargetChoices[static_cast<std::size_t>(std::max(0, noiseTarget_->currentIndex()))];
+    const QString name = QString::fromUtf8(choice.name.data(), static_cast<qsizetype>(choice.name.size()));
+    std::optional<companion::NoiseSpectrum> spectrum =
+        companion::NoiseSpectrumOf(session_->State(), choice.format);
+    if (!spectrum) {
+        noisePlot_->SetSpectrum(std::nullopt, name,
+                                QStringLiteral("No spectrum: a stage of the design is not stable, "
+                                               "or a run is not finite."));
+        noiseFigures_->setText(QString());
+        return;
+    }
+    noiseFigures_->setText(
+        QStringLiteral("The %1 run minus the double run of the same stages on the target "
+                       "check's first noise draw (8192 samples, peak 0.5), beside the predictor's "
+                       "spectrum.\n\nSNR measured: %2 dB\nSNR predicted: %3 dB")
+            .arg(name, QString::number(spectrum->measuredSnrDb, 'f', 1),
+                 QString::number(spectrum->predictedSnrDb, 'f', 1)));
+    noisePlot_->SetSpectrum(std::move(spectrum), name, QString());
+}
+
 void CompanionWindow::OpenMenu(QWidget& view, QPoint globalPosition) {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -197,6 +254,7 @@ void CompanionWindow::Refresh() {
     if (session_ == nullptr) return;
     RefreshPoles();
     RefreshResponses();
+    RefreshNoise();
     drawn_ = InputsOf(session_->State());
 }
 

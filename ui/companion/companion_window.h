@@ -1,5 +1,6 @@
-// The companion window beside SontevaN: the poles and zeros of the cascade and its impulse
-// and step responses (double and one target's arithmetic), following the design live. It
+// The companion window beside SontevaN: the poles and zeros of the cascade, its impulse and
+// step responses (double and one target's arithmetic), and the round-off noise spectrum of a
+// target's run (measured and predicted), following the design live. It
 // listens to the design session beside the main window's own view and never writes to it.
 #pragma once
 
@@ -22,6 +23,7 @@ class QTabWidget;
 
 namespace sonteva {
 
+class NoiseSpectrumPlot;
 class PoleZeroView;
 class TimeResponsePlot;
 
@@ -47,6 +49,10 @@ public:
     TimeResponsePlot* ImpulsePlot() const { return impulse_; }
     TimeResponsePlot* StepPlot() const { return step_; }
     QComboBox* TargetBox() const { return target_; }
+    // The round-off noise page: its plot, its own choice of target, and the two SNRs.
+    NoiseSpectrumPlot* NoisePlot() const { return noisePlot_; }
+    QComboBox* NoiseTargetBox() const { return noiseTarget_; }
+    QLabel* NoiseFigures() const { return noiseFigures_; }
     QSpinBox* SamplesBox() const { return samples_; }
     QCheckBox* AnalogBox() const { return analog_; }
     QPushButton* FitButton() const { return fit_; }
@@ -72,8 +78,11 @@ private:
     void Follow();
     void RefreshPoles();
     void RefreshResponses();
+    // Only while its page is shown: the target run and its spectra take a few milliseconds.
+    void RefreshNoise();
     QWidget* BuildPolesPage();
     QWidget* BuildResponsesPage();
+    QWidget* BuildNoisePage();
 
     struct Inputs {
         StageTable a, b, c, d;
@@ -100,6 +109,10 @@ private:
     QSpinBox* samples_ = nullptr;
     QLabel* figures_ = nullptr;
     companion::TimeResponses responsesData_;
+    QWidget* noisePage_ = nullptr;
+    NoiseSpectrumPlot* noisePlot_ = nullptr;
+    QComboBox* noiseTarget_ = nullptr;
+    QLabel* noiseFigures_ = nullptr;
 };
 
 }  // namespace sonteva
