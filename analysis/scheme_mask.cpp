@@ -70,19 +70,7 @@ void DrawSchemeMask(const DesignState& s, PlotSurface& freq, MaskLayer layer) {
     const double half = t.Fs / 2;
 
     using Band = std::array<double, 2>;
-    std::vector<Band> pass, stop;
-    switch (t.type) {
-        case SchemeType::LowPass: pass = {{0, t.pass[0]}}; stop = {{t.stop[0], half}}; break;
-        case SchemeType::HighPass: pass = {{t.pass[0], half}}; stop = {{0, t.stop[0]}}; break;
-        case SchemeType::BandPass:
-            pass = {{t.pass[0], t.pass[1]}};
-            stop = {{0, t.stop[0]}, {t.stop[1], half}};
-            break;
-        case SchemeType::BandStop:
-            pass = {{0, t.pass[0]}, {t.pass[1], half}};
-            stop = {{t.stop[0], t.stop[1]}};
-            break;
-    }
+    const SchemeBands bands = BandsOf(t);
 
     // A band's ends on the axis: 0 Hz lies beyond the left edge, so it is drawn from there.
     const auto ends = [&view](const Band& b) {
@@ -108,8 +96,8 @@ void DrawSchemeMask(const DesignState& s, PlotSurface& freq, MaskLayer layer) {
         if (b[1] < half && x[1] == Log10(b[1]))
             LineIfFinite(freq, x[1], level, x[1], far, colours::kMaskEdge);
     };
-    for (const Band& b : pass) mark(b, floorY, 1);
-    for (const Band& b : stop) mark(b, ceilingY, 0);
+    for (const Band& b : bands.pass) mark(b, floorY, 1);
+    for (const Band& b : bands.stop) mark(b, ceilingY, 0);
 }
 
 }  // namespace sonteva

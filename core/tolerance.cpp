@@ -430,25 +430,23 @@ BandExtremes ExtremesOver(const DesignState& s, const std::vector<Band>& bands) 
 
 }  // namespace
 
-SchemeMargins MeasureMargins(const DesignState& s, const ToleranceScheme& t) {
-    std::vector<Band> pass, stop;
+SchemeBands BandsOf(const ToleranceScheme& t) {
     const double half = t.Fs / 2;
     switch (t.type) {
-        case SchemeType::LowPass: pass = {{0, t.pass[0]}}; stop = {{t.stop[0], half}}; break;
-        case SchemeType::HighPass: pass = {{t.pass[0], half}}; stop = {{0, t.stop[0]}}; break;
-        case SchemeType::BandPass:
-            pass = {{t.pass[0], t.pass[1]}};
-            stop = {{0, t.stop[0]}, {t.stop[1], half}};
-            break;
-        case SchemeType::BandStop:
-            pass = {{0, t.pass[0]}, {t.pass[1], half}};
-            stop = {{t.stop[0], t.stop[1]}};
-            break;
+        case SchemeType::LowPass: return {{{0, t.pass[0]}}, {{t.stop[0], half}}};
+        case SchemeType::HighPass: return {{{t.pass[0], half}}, {{0, t.stop[0]}}};
+        case SchemeType::BandPass: return {{{t.pass[0], t.pass[1]}}, {{0, t.stop[0]}, {t.stop[1], half}}};
+        case SchemeType::BandStop: return {{{0, t.pass[0]}, {t.pass[1], half}}, {{t.stop[0], t.stop[1]}}};
     }
-    const BandExtremes passband = ExtremesOver(s, pass);
+    return {};
+}
+
+SchemeMargins MeasureMargins(const DesignState& s, const ToleranceScheme& t) {
+    const SchemeBands bands = BandsOf(t);
+    const BandExtremes passband = ExtremesOver(s, bands.pass);
     const Extreme& peak = passband.largest;
     const Extreme& least = passband.least;
-    const Extreme leak = ExtremesOver(s, stop).largest;
+    const Extreme leak = ExtremesOver(s, bands.stop).largest;
     SchemeMargins m;
     m.peakDb = 10 * std::log10(peak.power);
     m.passLossDb = m.peakDb - 10 * std::log10(least.power);

@@ -33,10 +33,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/design_state.h"
 
 namespace sonteva {
+
+// The passbands and stopbands of a scheme as intervals of frequency (Hz), from 0 to Fs/2: one
+// of each for a low- or high-pass, two stopbands around a band-pass, two passbands around a
+// band-stop.
+struct SchemeBands {
+    std::vector<std::array<double, 2>> pass;
+    std::vector<std::array<double, 2>> stop;
+};
+SchemeBands BandsOf(const ToleranceScheme& scheme);
 
 // The highest order a scheme may need: five second-order stages.
 inline constexpr int kMaxSchemeOrder = kMaxOrder;      // low- and high-pass

@@ -72,17 +72,29 @@ std::vector<double> Nodes(const Scaling& scaling, const std::vector<double>& pea
     return nodes;
 }
 
+// A scale held to 24 significant bits. The gains it comes from pass through the library's sine
+// and power, whose last bits differ between platforms; a numerator times such a scale could
+// round to another fixed-point step on another platform. Held so, every platform exports the
+// same array, and the node moves by less than 1e-6 dB.
+double HeldScale(double scale) {
+    if (!std::isfinite(scale) || scale == 0) return scale;
+    int exponent = 0;
+    const double mantissa = std::frexp(scale, &exponent);
+    return std::ldexp(std::nearbyint(std::ldexp(mantissa, 24)), exponent - 24);
+}
+
 Arrangement Make(const std::vector<int>& order, const Scaling& scaling,
                  const std::vector<double>& nodes) {
     Arrangement a;
     a.order = order;
     a.scaling = scaling;
     double before = 1;
+    a.kept = 1;
     for (double node : nodes) {
-        a.scales.push_back(node / before);
+        a.scales.push_back(HeldScale(node / before));
+        a.kept *= a.scales.back();
         before = node;
     }
-    a.kept = before;
     return a;
 }
 
@@ -180,8 +192,10 @@ ArrangementSearch FindBestArrangement(const std::vector<Biquad>& stages, Arithme
             if (fits && std::isfinite(noise)) candidates.push_back({order, scaling, nodes, noise / gains.signalEnergy});
         }
     } while (std::next_permutation(order.begin(), order.end()));
+    // Ranked on the prediction to float precision, ties kept in the order enumerated: a last bit
+    // of difference between platforms' libraries does not reorder the runs.
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return a.predictedNoise < b.predictedNoise;
+        return static_cast<float>(a.predictedNoise) < static_cast<float>(b.predictedNoise);
     });
 
     MeasureScratch scratch;
