@@ -175,7 +175,8 @@ ArrangementSearch FindBestArrangement(const std::vector<Biquad>& stages, Arithme
         for (const Scaling& scaling : family) {
             const std::vector<double> nodes = Nodes(scaling, peak, l1);
             bool fits = true;
-            double noise = 0, offset = 0;
+            double noise = 0;
+            std::vector<double> means(nodes.size());
             for (std::size_t k = 0; k < nodes.size(); ++k) {
                 // A node that the check's full-scale onsets drive beyond full scale overflows;
                 // one that only a sine at its own peak would (not a signal of the check: the
@@ -185,9 +186,9 @@ ArrangementSearch FindBestArrangement(const std::vector<Biquad>& stages, Arithme
                 // Stage k's error reaches the output scaled by the stages after it, s_k+1..s_n:
                 // against the output's signal, by 1 / node_k.
                 noise += step * step * gains.energy[k] / 12 / (nodes[k] * nodes[k]);
-                offset += step / 2 * gains.dc[k] / nodes[k];
+                means[k] = -step / 2 / nodes[k];
             }
-            noise += offset * offset;
+            noise += OffsetPower(gains, means, kNoiseDrawSamples);
             ++search.ranked;
             if (fits && std::isfinite(noise)) candidates.push_back({order, scaling, nodes, noise / gains.signalEnergy});
         }

@@ -203,11 +203,32 @@ NoiseGains CascadeNoiseGains(const std::vector<Biquad>& stages, ErrorPath path) 
         return Quadratic(Q, ss.B[column], ss.B[column]) + out.w[column] * out.w[column];
     };
     gains.signalEnergy = energy(0);
+    std::vector<std::vector<double>> v(count);
+    gains.settle.assign(count, 0.0);
     for (std::size_t k = 0; k < count; ++k) {
         gains.energy[k] = energy(k + 1);
-        gains.dc[k] = Dot(out.x, SolveUnitMinus(ss.A, ss.B[k + 1])) + out.w[k + 1];
+        v[k] = SolveUnitMinus(ss.A, ss.B[k + 1]);
+        gains.dc[k] = Dot(out.x, v[k]) + out.w[k + 1];
+        gains.settle[k] = Dot(out.x, SolveUnitMinus(ss.A, v[k]));
     }
+    gains.transient.assign(count, std::vector<double>(count, 0.0));
+    for (std::size_t j = 0; j < count; ++j)
+        for (std::size_t k = 0; k < count; ++k) gains.transient[j][k] = Quadratic(Q, v[j], v[k]);
     return gains;
+}
+
+double OffsetPower(const NoiseGains& gains, const std::vector<double>& means, int samples) {
+    // y[n] = M - C A^n x from rest: sum over n < N of y^2 is N M^2 - 2 M C (I - A)^-1 x +
+    // x' Q x, the transient taken as over within the run.
+    double steady = 0, settle = 0, transient = 0;
+    for (std::size_t j = 0; j < means.size(); ++j) {
+        steady += means[j] * gains.dc[j];
+        settle += means[j] * gains.settle[j];
+        for (std::size_t k = 0; k < means.size(); ++k)
+            transient += means[j] * means[k] * gains.transient[j][k];
+    }
+    const double n = samples;
+    return std::max(0.0, steady * steady - 2 * steady * settle / n + transient / n);
 }
 
 double DifferenceEnergy(const std::vector<Biquad>& a, const std::vector<Biquad>& b) {
@@ -322,13 +343,11 @@ StageErrors InjectedErrors(Arithmetic arithmetic, FloatContraction contraction,
 double PredictRoundoff(Arithmetic arithmetic, FloatContraction contraction,
                        const std::vector<Biquad>& exact, const NoiseGains& gains) {
     const StageErrors e = InjectedErrors(arithmetic, contraction, exact);
-    // The variances add; the means, all of one sign, add as offsets through each path's DC gain.
-    double power = 0, offset = 0;
-    for (std::size_t k = 0; k < exact.size(); ++k) {
-        power += e.variance[k] * gains.energy[k];
-        offset += e.mean[k] * gains.dc[k];
-    }
-    return power + offset * offset;
+    // The variances add; the means, all of one sign, add as offsets through each path's DC gain
+    // and ring in as the paths settle, over the check's draw from rest.
+    double power = 0;
+    for (std::size_t k = 0; k < exact.size(); ++k) power += e.variance[k] * gains.energy[k];
+    return power + OffsetPower(gains, e.mean, kNoiseDrawSamples);
 }
 
 NoisePrediction PredictNoise(const TargetCascade& cascade, const std::vector<Biquad>& exact) {

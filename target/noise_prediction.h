@@ -29,8 +29,20 @@ struct NoiseGains {
     std::vector<double> energy;
     std::vector<double> dc;
     double signalEnergy = 0;
+    // For a constant error c_k entering at each stage from rest (a truncation's mean), the
+    // output is sum c_k s_k[n], s_k the path's step response: its steady value sum c_k dc_k
+    // minus a transient C A^n x, x = sum c_k v_k. `settle[k]` = C (I - A)^-1 v_k and
+    // `transient[j][k]` = v_j' Q v_k give that transient's sum and energy.
+    std::vector<double> settle;
+    std::vector<std::vector<double>> transient;
 };
 NoiseGains CascadeNoiseGains(const std::vector<Biquad>& stages, ErrorPath path);
+
+// Unitless. The mean power over the first `samples` outputs from rest of constant errors
+// `means[k]` entering at each stage (their offsets through the paths' DC gains, and the
+// transient with which the paths settle to them: a path of high DC gain followed by stages
+// that block DC rings at start-up though it adds no offset).
+double OffsetPower(const NoiseGains& gains, const std::vector<double>& means, int samples);
 
 // The energy of the difference of two cascades' impulse responses, sum of (h_a - h_b)[n]^2.
 double DifferenceEnergy(const std::vector<Biquad>& a, const std::vector<Biquad>& b);
