@@ -70,6 +70,20 @@ std::vector<std::string> BoldPresets(const SontevaWindow& w) {
     return bold;
 }
 
+// The design file the command-line designer writes for `args`, in `folder`; empty where it
+// refused them.
+QString DesignFile(const QTemporaryDir& folder, std::vector<std::string> args) {
+    args.insert(args.end(), {"--format", "design"});
+    const DesignerRun made = Designer(args);
+    EXPECT_EQ(made.status, kDesignerOk) << made.err;
+    if (made.status != kDesignerOk) return {};
+    const QString file = folder.filePath(QStringLiteral("design.json"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) return {};
+    out.write(made.out.data(), static_cast<qint64>(made.out.size()));
+    return file;
+}
+
 class RequirementsWindowTest : public ::testing::Test {
 public:
     void SetUp() override { Open(w); }
@@ -522,16 +536,10 @@ TEST_F(RequirementsWindowTest, AWindowOpenedOnAShownBandStartsFromIt) {
 // A design made for a tolerance scheme, opened from its file, is replaced whole by a band typed
 // here: neither its scheme nor anything else of it stays with the band.
 TEST_F(RequirementsWindowTest, ABandReplacesADesignOpenedFromItsFileWhole) {
-    const DesignerRun made = Designer(
-        {"--pass", "3400", "--stop", "4000", "--ripple", "1", "--attenuation", "40", "--format",
-         "design"});
-    ASSERT_EQ(made.status, kDesignerOk) << made.err;
     QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("scheme.json"));
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(made.out.data(), static_cast<qint64>(made.out.size()));
-    out.close();
+    const QString file = DesignFile(folder, {"--pass", "3400", "--stop", "4000", "--ripple", "1",
+                                             "--attenuation", "40"});
+    ASSERT_FALSE(file.isEmpty());
     ASSERT_TRUE(w.Files().OpenFile(file));
     ASSERT_TRUE(w.State().scheme);
     Into(Field::F2, "3000");
@@ -855,16 +863,11 @@ TEST_F(RequirementsWindowTest, SchemeRefusalsMarkTheirFieldsAndEachKindKeepsItsE
 
 // A window opened on a design made from a scheme (here from its file) starts from the scheme.
 TEST_F(RequirementsWindowTest, AWindowOpenedOnASchemesDesignStartsFromIt) {
-    const DesignerRun made = Designer({"--type", "bandstop", "--prototype", "elliptic", "--pass",
-                                       "1000,3000", "--stop", "1500,2000", "--ripple", "1",
-                                       "--attenuation", "50", "--fs", "8000", "--format", "design"});
-    ASSERT_EQ(made.status, kDesignerOk) << made.err;
     QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("scheme.json"));
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(made.out.data(), static_cast<qint64>(made.out.size()));
-    out.close();
+    const QString file = DesignFile(folder, {"--type", "bandstop", "--prototype", "elliptic",
+                                             "--pass", "1000,3000", "--stop", "1500,2000",
+                                             "--ripple", "1", "--attenuation", "50", "--fs", "8000"});
+    ASSERT_FALSE(file.isEmpty());
     SontevaWindow other;
     ShowAndActivate(other);
     ASSERT_TRUE(other.Files().OpenFile(file));
