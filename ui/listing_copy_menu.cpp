@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 
+#include <string>
 #include <utility>
 
 #include "export/export.h"
@@ -38,31 +39,29 @@ void ListingCopyMenu::Open(QPoint viewportPosition) {
 
 void ListingCopyMenu::AddCopyAs(QMenu& menu) const {
     menu.addSeparator();
-    QMenu* copyAs = menu.addMenu(QStringLiteral("Copy as"));
-    for (const ExportFormatInfo& info : kExportFormats) {
-        const QString title =
-            QString::fromUtf8(info.title.data(), static_cast<qsizetype>(info.title.size()));
-        const ExportFormat format = info.format;
-        connect(copyAs->addAction(title), &QAction::triggered, this, [this, format] {
-            // The text is made when chosen, from the design as it is then.
-            QGuiApplication::clipboard()->setText(
-                QString::fromStdString(ExportText(format, state_, marks_())));
-        });
-    }
+    // One entry per format; the text is made when chosen, from the design as it is then.
+    using Text = std::string (*)(ExportFormat, const DesignState&, const DesignMarks&);
+    const auto entries = [this](QMenu& submenu, bool roundedOnly, Text text) {
+        for (const ExportFormatInfo& info : kExportFormats) {
+            if (roundedOnly && !IsRoundedFormat(info.format)) continue;
+            const QString title =
+                QString::fromUtf8(info.title.data(), static_cast<qsizetype>(info.title.size()));
+            const ExportFormat format = info.format;
+            connect(submenu.addAction(title), &QAction::triggered, this, [this, format, text] {
+                QGuiApplication::clipboard()->setText(
+                    QString::fromStdString(text(format, state_, marks_())));
+            });
+        }
+    };
+    entries(*menu.addMenu(QStringLiteral("Copy as")), false,
+            [](ExportFormat f, const DesignState& s, const DesignMarks& m) { return ExportText(f, s, m); });
     // The rounded formats in their best arrangement on the target (--optimize).
-    QMenu* optimized = menu.addMenu(QStringLiteral("Copy as, optimized"));
-    for (const ExportFormatInfo& info : kExportFormats) {
-        if (!IsRoundedFormat(info.format)) continue;
-        const QString title =
-            QString::fromUtf8(info.title.data(), static_cast<qsizetype>(info.title.size()));
-        const ExportFormat format = info.format;
-        connect(optimized->addAction(title), &QAction::triggered, this, [this, format] {
-            QGuiApplication::clipboard()->setText(
-                QString::fromStdString(OptimizedExportText(format, state_, marks_())));
-        });
-    }
+    entries(*menu.addMenu(QStringLiteral("Copy as, optimized")), true,
+            [](ExportFormat f, const DesignState& s, const DesignMarks& m) {
+                return OptimizedExportText(f, s, m);
+            });
     // Beside the texts: what their target's arithmetic makes of them.
-    connect(menu.addAction(QStringLiteral("Target check\u2026")), &QAction::triggered, this,
+    connect(menu.addAction(QStringLiteral("Target check…")), &QAction::triggered, this,
             [this] { ShowTargetCheck(state_, box_.window()); });
 }
 
