@@ -86,7 +86,7 @@ TEST(NoisePrediction, FollowsTheBitTrueSnr) {
 
 double Gain(const OptimizedDesign& o) { return o.snrDb - o.plainSnrDb; }
 
-// Where reordering and scaling win, --optimize finds it: the examples (q31) and their
+// Where reordering and scaling win, --optimize finds it: designs where the plain export loses most (q31) and their
 // q15 counterparts, each without overflow; where nothing wins, the plain export stands.
 TEST(Optimize, FindsTheBestRealisationWhereItWins) {
     struct Case {
