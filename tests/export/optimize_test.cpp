@@ -86,8 +86,9 @@ TEST(NoisePrediction, FollowsTheBitTrueSnr) {
 
 double Gain(const OptimizedDesign& o) { return o.snrDb - o.plainSnrDb; }
 
-// Where reordering and scaling win, --optimize finds it: designs where the plain export loses most (q31) and their
-// q15 counterparts, each without overflow; where nothing wins, the plain export stands.
+// Where reordering and scaling win, --optimize finds it: designs where the plain export loses
+// most (q31, and one in q15), each without overflow; where nothing wins, the plain export
+// stands.
 TEST(Optimize, FindsTheBestRealisationWhereItWins) {
     struct Case {
         DesignRequest request;
