@@ -15,7 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "ui/qt_plot_surface.h"
 #include "ui/requirements/requirements_form.h"
@@ -62,9 +64,10 @@ Windows Open() {
     return w;
 }
 
-// One user event: a digit appended to "340" (3400 .. 3409 Hz), then everything repainted.
-void BM_TypedBandCornerToRepaintedMainWindow(benchmark::State& state) {
-    Windows w = Open();
+// One user event per iteration: a digit appended to the box the windows were opened on, then
+// everything repainted; the digit is taken back untimed. `designed`, asked after each event,
+// names what went wrong, or is empty. Returns the amplitude plot's paints.
+int TypeDigits(benchmark::State& state, Windows& w, const std::function<std::string()>& designed) {
     auto* plot = qobject_cast<QtPlotSurface*>(w.main->Control("pbFrequResp"));
     PaintCounter counter;
     plot->installEventFilter(&counter);
@@ -73,14 +76,26 @@ void BM_TypedBandCornerToRepaintedMainWindow(benchmark::State& state) {
         QTest::keyClick(w.f2, static_cast<char>('0' + digit));
         QCoreApplication::processEvents();  // the repaint of everything that changed
         state.PauseTiming();
+        if (const std::string wrong = designed(); !wrong.empty()) {
+            state.SkipWithError(wrong.c_str());
+            break;
+        }
         digit = (digit + 1) % 10;
         QTest::keyClick(w.f2, Qt::Key_Backspace);
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    plot->removeEventFilter(&counter);
+    return counter.paints;
+}
+
+// One user event: a digit appended to "340" (3400 .. 3409 Hz), then everything repainted.
+void BM_TypedBandCornerToRepaintedMainWindow(benchmark::State& state) {
+    Windows w = Open();
+    const int paints = TypeDigits(state, w, [] { return std::string(); });
     if (!w.main->State().band || w.requirements->Problem()->text().size() > 0)
         state.SkipWithError("the band was not designed");
-    if (counter.paints < 2 * static_cast<int>(state.iterations()))
+    if (paints < 2 * static_cast<int>(state.iterations()))
         state.SkipWithError("the amplitude plot was not repainted after every event");
 }
 BENCHMARK(BM_TypedBandCornerToRepaintedMainWindow)
@@ -113,26 +128,13 @@ Windows OpenScheme() {
 // found again, designed, shown, measured and everything repainted.
 void BM_TypedSchemeEdgeToRepaintedMainWindow(benchmark::State& state) {
     Windows w = OpenScheme();
-    auto* plot = qobject_cast<QtPlotSurface*>(w.main->Control("pbFrequResp"));
-    PaintCounter counter;
-    plot->installEventFilter(&counter);
-    int digit = 0;
-    for (auto _ : state) {
-        QTest::keyClick(w.f2, static_cast<char>('0' + digit));
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        if (!w.main->State().scheme || w.main->State().Order != 7 ||
-            w.requirements->Problem()->text().size() > 0) {
-            state.SkipWithError("the scheme was not designed at order 7");
-            break;
-        }
-        digit = (digit + 1) % 10;
-        QTest::keyClick(w.f2, Qt::Key_Backspace);
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
+    const int paints = TypeDigits(state, w, [&w] {
+        const bool designed = w.main->State().scheme && w.main->State().Order == 7 &&
+                              w.requirements->Problem()->text().isEmpty();
+        return designed ? std::string() : std::string("the scheme was not designed at order 7");
+    });
     // "400" is below the passband edge: refused, so only the typed digit repaints.
-    if (counter.paints < static_cast<int>(state.iterations()))
+    if (paints < static_cast<int>(state.iterations()))
         state.SkipWithError("the amplitude plot was not repainted after every event");
 }
 BENCHMARK(BM_TypedSchemeEdgeToRepaintedMainWindow)
