@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/paint_counter.h"
 #include "ui/qt_plot_surface.h"
 #include "ui/requirements/requirements_form.h"
 #include "ui/requirements/requirements_launcher.h"
@@ -27,18 +28,6 @@
 
 namespace sonteva {
 namespace {
-
-// Counts the paints of one widget, to make sure each measured event ends repainted.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
 
 struct Windows {
     std::unique_ptr<SontevaWindow> main;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/paint_counter.h"
 #include "core/design_check.h"
 #include "ui/qt_plot_surface.h"
 #include "ui/resident_memory.h"
@@ -20,18 +21,6 @@
 
 namespace sonteva {
 namespace {
-
-// Counts the paints of one widget, to make sure each measured event ends repainted.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
 
 std::unique_ptr<SontevaWindow> ShownWindow() {
     SontevaWindow::ShowWarning() = [](QWidget*, const QString&, const QString&) {};
