@@ -55,7 +55,7 @@ std::string ArrangementText(const target::Arrangement& a) {
 }
 
 OptimizedDesign OptimizeForFormat(ExportFormat format, const DesignState& s, Headroom headroom,
-                                  FpContract contract) {
+                                  FpContract contract, const TargetCheck* plainCheck) {
     OptimizedDesign out;
     out.state = s;
     out.headroom = headroom;
@@ -73,7 +73,7 @@ OptimizedDesign OptimizeForFormat(ExportFormat format, const DesignState& s, Hea
     out.search = target::FindBestArrangement(stages, FormatArithmetic(format), quantise,
                                              target::ScalingsOf(rule));
     for (std::size_t k = 0; k < stages.size(); ++k) out.stageNumbers.push_back(static_cast<int>(k) + 1);
-    const TargetCheck plain = CheckTarget(format, s, headroom, contract);
+    const TargetCheck plain = plainCheck ? *plainCheck : CheckTarget(format, s, headroom, contract);
     out.plainSnrDb = plain.snrDb;
     out.snrDb = out.plainSnrDb;
 
@@ -156,7 +156,10 @@ std::string OptimizedExportText(ExportFormat format, const DesignState& s, const
 void AddBestArrangements(std::vector<TargetCheck>& checks, const DesignState& s, Headroom headroom,
                          FpContract contract) {
     for (TargetCheck& c : checks) {
-        const OptimizedDesign best = OptimizeForFormat(c.format, s, headroom, contract);
+        // The check in hand is the plain export's where it was made with this headroom and
+        // contract: it is not run again.
+        const bool plain = c.headroom == headroom && c.contract == contract;
+        const OptimizedDesign best = OptimizeForFormat(c.format, s, headroom, contract, plain ? &c : nullptr);
         c.bestSnrDb = best.snrDb;
         c.bestArrangement = best.arranged ? ArrangementText(best.search.best) : "the plain export";
     }

@@ -31,8 +31,11 @@ struct OptimizedDesign {
 // against which the gain is stated, and picks the scalings tried (none: every one of
 // target::kScalings; peak: the peak margins; l1: the l1 norms). Where no arrangement runs without overflow, the state is
 // the plain one and the lines say so.
+// `plain`, where the caller has it, is the plain export's check (CheckTarget of the same
+// format, headroom and contract), which is then not run again.
 OptimizedDesign OptimizeForFormat(ExportFormat format, const DesignState& s, Headroom headroom,
-                                  FpContract contract = FpContract::Off);
+                                  FpContract contract = FpContract::Off,
+                                  const TargetCheck* plain = nullptr);
 
 // The text of a rounded format in its best arrangement, as --optimize prints it.
 std::string OptimizedExportText(ExportFormat format, const DesignState& s, const DesignMarks& marks,
