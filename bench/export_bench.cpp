@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/design.h"
+#include "core/presets.h"
 #include "export/export.h"
 #include "export/optimize.h"
 #include "export/quantisation.h"
@@ -96,6 +97,29 @@ BENCHMARK_CAPTURE(BM_OptimizeOrder10, cmsis_q15, sonteva::ExportFormat::CmsisQ15
 BENCHMARK_CAPTURE(BM_OptimizeOrder10, cmsis_q31, sonteva::ExportFormat::CmsisQ31)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OptimizeOrder10, cmsis_f32, sonteva::ExportFormat::CmsisF32)
+    ->Unit(benchmark::kMillisecond);
+
+// Finite zeros at five frequencies: the pairings of zeros with poles are searched too, with
+// every scaling of the family.
+void BM_OptimizeEllipticOrder10(benchmark::State& state, sonteva::ExportFormat format) {
+    sonteva::DesignRequest request;
+    request.filter = sonteva::kFamilyElliptic;
+    request.order = 10;
+    request.lowPass = false;
+    request.Fc = 240;
+    request.ChebydB = 0.5;
+    request.AttendB = 60;
+    const sonteva::DesignState s = sonteva::DesignFilter(request);
+    for (auto _ : state) {
+        sonteva::OptimizedDesign o = sonteva::OptimizeForFormat(format, s, sonteva::Headroom::None);
+        benchmark::DoNotOptimize(o.snrDb);
+    }
+}
+BENCHMARK_CAPTURE(BM_OptimizeEllipticOrder10, cmsis_q15, sonteva::ExportFormat::CmsisQ15)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OptimizeEllipticOrder10, cmsis_q31, sonteva::ExportFormat::CmsisQ31)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OptimizeEllipticOrder10, cmsis_f32, sonteva::ExportFormat::CmsisF32)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

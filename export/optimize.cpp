@@ -46,12 +46,17 @@ std::string ScalingText(const target::Scaling& scaling) {
     return {};
 }
 
+std::vector<int> StageNumbers(const std::vector<int>& indices) {
+    std::vector<int> numbers;
+    for (int k : indices) numbers.push_back(k + 1);
+    return numbers;
+}
+
 }  // namespace
 
 std::string ArrangementText(const target::Arrangement& a) {
-    std::vector<int> numbers;
-    for (int k : a.order) numbers.push_back(k + 1);
-    return "stages " + StageList(numbers) + "; " + ScalingText(a.scaling);
+    const std::string zeros = a.Repaired() ? "; zeros of stages " + StageList(StageNumbers(a.zeros)) : "";
+    return "stages " + StageList(StageNumbers(a.order)) + zeros + "; " + ScalingText(a.scaling);
 }
 
 OptimizedDesign OptimizeForFormat(ExportFormat format, const DesignState& s, Headroom headroom,
@@ -73,32 +78,37 @@ OptimizedDesign OptimizeForFormat(ExportFormat format, const DesignState& s, Hea
     out.search = target::FindBestArrangement(stages, FormatArithmetic(format), quantise,
                                              target::ScalingsOf(rule));
     for (std::size_t k = 0; k < stages.size(); ++k) out.stageNumbers.push_back(static_cast<int>(k) + 1);
+    out.zeroNumbers = out.stageNumbers;
     const TargetCheck plain = plainCheck ? *plainCheck : CheckTarget(format, s, headroom, contract);
     out.plainSnrDb = plain.snrDb;
     out.snrDb = out.plainSnrDb;
 
     std::vector<std::string>& lines = out.lines;
     const std::string head = "Optimized (--optimize): ";
-    const std::string tried = std::to_string(out.search.ranked) + " arrangements ranked by their predicted round-off noise, " +
-                              std::to_string(out.search.simulated) + " of them run bit-true";
+    const std::string pairings =
+        out.search.pairings > 1 ? " of " + std::to_string(out.search.pairings) + " pairings of zeros with poles" : "";
+    const std::string tried = std::to_string(out.search.ranked) + " arrangements" + pairings +
+                              " ranked by their predicted noise, " + std::to_string(out.search.simulated) +
+                              " of them run bit-true";
     if (out.search.overflows) {
         lines.push_back(head + "no order or scaling of the stages runs without overflow on every signal");
         lines.push_back(" of the check (" + tried + "); the plain export stands.");
         return out;
     }
 
-    // The arrangement's tables: each position takes the design's stage (digital and analog
-    // rows alike), its numerator scaled.
+    // The arrangement's tables: each position takes the poles of one design stage and the zeros
+    // of another or the same (digital and analog rows alike), its numerator scaled.
     DesignState arranged = s;
     const target::Arrangement& a = out.search.best;
     for (std::size_t k = 0; k < a.order.size(); ++k) {
-        const int from = a.order[k] + 1;
+        const int poles = a.order[k] + 1;
+        const int zeros = a.zeros[k] + 1;
         const int to = static_cast<int>(k) + 1;
         for (int p = 0; p < 3; ++p) {
-            arranged.b(to, p) = s.b(from, p) * a.scales[k];
-            arranged.a(to, p) = s.a(from, p);
-            arranged.c(to, p) = s.c(from, p);
-            arranged.d(to, p) = s.d(from, p);
+            arranged.b(to, p) = s.b(zeros, p) * a.scales[k];
+            arranged.a(to, p) = s.a(poles, p);
+            arranged.c(to, p) = s.c(poles, p);
+            arranged.d(to, p) = s.d(zeros, p);
         }
     }
     const TargetCheck check = CheckTarget(format, arranged, Headroom::None, contract);
@@ -113,11 +123,16 @@ OptimizedDesign OptimizeForFormat(ExportFormat format, const DesignState& s, Hea
     out.arranged = true;
     out.headroom = Headroom::None;
     out.snrDb = snr;
-    out.stageNumbers.clear();
-    for (int k : a.order) out.stageNumbers.push_back(k + 1);
+    out.stageNumbers = StageNumbers(a.order);
+    out.zeroNumbers = StageNumbers(a.zeros);
     lines.push_back(head + "the design's stages run in the order " + StageList(out.stageNumbers) +
                     " (array stage 1 is the design's stage " + std::to_string(out.stageNumbers.front()) + ");");
-    lines.emplace_back(" zeros stay with the poles they were designed with;");
+    if (a.Repaired()) {
+        lines.push_back(" zeros paired anew: the array's stages take the zeros (and gain) of the design's stages " +
+                        StageList(StageNumbers(a.zeros)) + ";");
+    } else {
+        lines.emplace_back(" zeros stay with the poles they were designed with;");
+    }
     switch (a.scaling.rule) {
         case target::ScalingRule::None: lines.emplace_back(" numerators as designed;"); break;
         case target::ScalingRule::PeakAt:

@@ -21,7 +21,8 @@ struct OptimizedDesign {
                                          // plain export measured best
     target::ArrangementSearch search;
     bool arranged = false;           // whether `state` is the arrangement (else the plain design)
-    std::vector<int> stageNumbers;   // the design's stage numbers (from 1) in run order
+    std::vector<int> stageNumbers;   // the design's stage numbers (from 1) in run order: the poles
+    std::vector<int> zeroNumbers;    // of each position, the design's stage whose zeros it takes
     double plainSnrDb = 0;           // the check's SNR of the plain export (its headroom)
     double snrDb = 0;                // the check's SNR of the arrangement's export
     std::vector<std::string> lines;  // the header lines (without comment marks)

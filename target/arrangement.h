@@ -1,7 +1,9 @@
-// The best realisation of a cascade on a target: the order of its stages and the scaling of
-// their numerators that give the highest SNR with no overflow on any signal of the target
-// check. Every order (up to 5! = 120) and every scaling of a small family is ranked by the
-// round-off noise predictor; the best of them are then run bit-true, and the one with the
+// The best realisation of a cascade on a target: the order of its stages, the pairing of their
+// zeros with their poles and the scaling of their numerators that give the highest SNR with no
+// overflow on any signal of the target check. Every order (up to 5! = 120) and every scaling of
+// a small family is ranked by the predicted noise (each quantiser's round-off carried to the
+// output, and the rounded coefficients' error to first order), for the design's pairing and for
+// the pairing predicted best; the best of them are then run bit-true, and the one with the
 // highest measured SNR among those that never overflow is chosen.
 #pragma once
 
@@ -45,13 +47,18 @@ inline constexpr std::array<Scaling, 9> kScalings = {{
 }};
 
 struct Arrangement {
-    std::vector<int> order;      // the design's stage indices (0-based) in run order
+    std::vector<int> order;      // the design's stage indices (0-based) in run order: the poles
+    std::vector<int> zeros;      // of each position, the design's stage whose numerator it takes
+                                 // (its zeros and gain); as `order` in the design's pairing
     Scaling scaling;
     std::vector<double> scales;  // s_k of each position in run order
     double kept = 1;             // s_1..s_n: the gain left of the design's
 
-    // The design's stages in this order with their numerators scaled.
+    // The design's stages in this order and pairing with their numerators scaled.
     std::vector<Biquad> Apply(const std::vector<Biquad>& designStages) const;
+
+    // Whether a position takes the numerator of another stage than its poles'.
+    bool Repaired() const { return zeros != order; }
 };
 
 struct ArrangementSearch {
@@ -60,21 +67,25 @@ struct ArrangementSearch {
     double predictedSnrDb = 0; // PredictNoise of the same cascade
     bool overflows = false;    // whether even the best overflows (then nothing was found)
     int ranked = 0;            // arrangements predicted
+    int pairings = 1;          // pairings of zeros with poles tried (1 where the zeros are alike)
     int simulated = 0;         // arrangements run bit-true
 };
 
 // The target cascade of stages in run order, rounded as the format rounds them.
 using Quantiser = std::function<TargetCascade(const std::vector<Biquad>&)>;
 
-// The search for `stages` (the design's, in its order, as exported without scaling) on the
-// arithmetic that `quantise` rounds for. Floats cannot overflow and scale relative to the
-// signal: only their order is searched.
 // The scalings of one rule in kScalings (all of them for None: the whole family).
 std::vector<Scaling> ScalingsOf(ScalingRule rule);
 
+// The search for `stages` (the design's, in its order, as exported without scaling) on the
+// arithmetic that `quantise` rounds for. Floats cannot overflow and scale relative to the
+// signal: only their order and pairing are searched.
+// Pairings matter only where the numerators differ in shape (finite zeros at different
+// frequencies): the pairings are ranked in the order predicted best for the design's, and the
+// orders of the best of them ranked in full.
 // `scalings`: those tried (of the fixed-point arithmetics; empty: kScalings). `exhaustive`:
-// every arrangement run bit-true, none ruled out by the prediction (to test the ranking
-// against).
+// every arrangement of every pairing run bit-true, none ruled out by the prediction (to test
+// the ranking against).
 ArrangementSearch FindBestArrangement(const std::vector<Biquad>& stages, Arithmetic arithmetic,
                                       const Quantiser& quantise,
                                       const std::vector<Scaling>& scalings = {},

@@ -231,6 +231,22 @@ double OffsetPower(const NoiseGains& gains, const std::vector<double>& means, in
     return std::max(0.0, steady * steady - 2 * steady * settle / n + transient / n);
 }
 
+std::array<double, 3> ImpulseAutocorrelation(const std::vector<Biquad>& stages) {
+    // From energies alone: h through 1 + z^-m has the energy 2 r[0] + 2 r[m].
+    const auto energy = [&stages](const Biquad& fir) {
+        std::vector<Biquad> with = stages;
+        with.push_back(fir);
+        return CascadeNoiseGains(with, ErrorPath::FedBack).signalEnergy;
+    };
+    const double r0 = energy({1, 0, 0, 0, 0});
+    return {r0, energy({1, 1, 0, 0, 0}) / 2 - r0, energy({1, 0, 1, 0, 0}) / 2 - r0};
+}
+
+double FirEnergy(const std::array<double, 3>& r, const std::array<double, 3>& e) {
+    return r[0] * (e[0] * e[0] + e[1] * e[1] + e[2] * e[2]) + 2 * r[1] * (e[0] * e[1] + e[1] * e[2]) +
+           2 * r[2] * e[0] * e[2];
+}
+
 double DifferenceEnergy(const std::vector<Biquad>& a, const std::vector<Biquad>& b) {
     // The two impulse responses side by side in extended precision and their difference summed:
     // rounded coefficients of Q1.31 differ from the exact ones by parts in 10^10, which a

@@ -8,6 +8,7 @@
 // slow poles of a corner near 0 Hz are covered however long they ring.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "target/biquad.h"
@@ -46,6 +47,12 @@ double OffsetPower(const NoiseGains& gains, const std::vector<double>& means, in
 
 // The energy of the difference of two cascades' impulse responses, sum of (h_a - h_b)[n]^2.
 double DifferenceEnergy(const std::vector<Biquad>& a, const std::vector<Biquad>& b);
+
+// The autocorrelation of a cascade's impulse response at lags 0, 1 and 2, r[m] = sum of
+// h[n] h[n + m]: through the cascade, a three-tap error e has the energy FirEnergy(r, e). NaN
+// where a stage's poles do not decay.
+std::array<double, 3> ImpulseAutocorrelation(const std::vector<Biquad>& stages);
+double FirEnergy(const std::array<double, 3>& r, const std::array<double, 3>& e);
 
 // The stages a target cascade runs, as double biquads (a0 = 1, feedback subtracted): its
 // rounded coefficients exactly.

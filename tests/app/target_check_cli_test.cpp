@@ -6,7 +6,6 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -234,26 +233,37 @@ TEST(TargetCheckCli, ImpulseAndStepAreCsvOfEveryModelBesideTheDouble) {
 TEST(TargetCheckCli, OptimizeArrangesTheStagesAndCheckNamesTheBest) {
     const std::vector<std::string> bessel = {"--prototype", "bessel", "--order", "5", "--type",
                                              "highpass",    "--fc",   "48"};
+    // Zeros at four frequencies: they are paired anew with the poles.
+    const std::vector<std::string> elliptic = {"--prototype", "elliptic", "--ripple", "0.5", "--attenuation", "60",
+                                               "--order", "8", "--type", "highpass", "--fc", "240"};
     const DesignerRun plain = Designer(With(bessel, {"--format", "cmsis-q31"}));
-    const DesignerRun optimized = Designer(With(bessel, {"--format", "cmsis-q31", "--optimize"}));
-    ASSERT_EQ(optimized.status, kDesignerOk) << optimized.err;
     EXPECT_EQ(plain.out.find("Optimized"), std::string::npos);
-    for (const char* text :
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
+        {bessel,
          {"// Optimized (--optimize): the design's stages run in the order 3, 2, 1 (array stage 1 is "
           "the design's stage 3);\n",
-          "//  zeros stay with the poles they were designed with;\n",
-          "; predicted ", "arrangements ranked by their predicted round-off noise"})
-        EXPECT_NE(optimized.out.find(text), std::string::npos) << text << optimized.out;
-
-    // The array read back: the stages of the arrangement, in its order.
-    const std::string path = ::testing::TempDir() + "optimized_q31.h";
-    std::ofstream(path, std::ios::binary) << optimized.out;
-    const DesignerRun imported = Designer({"--import", path, "--format", "cmsis-q31"});
-    ASSERT_EQ(imported.status, kDesignerOk) << imported.err;
-    const auto array = [](const std::string& text) {
-        return text.substr(text.find("static const"), text.find("};") - text.find("static const"));
+          "//  zeros stay with the poles they were designed with;\n", "; predicted ",
+          "arrangements ranked by their predicted noise"}},
+        {elliptic,
+         {"//  zeros paired anew: the array's stages take the zeros (and gain) of the design's stages ",
+          " pairings of zeros with poles ranked by their predicted noise"}},
     };
-    EXPECT_EQ(array(imported.out), array(optimized.out));
+    for (const auto& [design, texts] : cases) {
+        const DesignerRun optimized = Designer(With(design, {"--format", "cmsis-q31", "--optimize"}));
+        ASSERT_EQ(optimized.status, kDesignerOk) << optimized.err;
+        for (const std::string& text : texts)
+            EXPECT_NE(optimized.out.find(text), std::string::npos) << text << optimized.out;
+
+        // The array read back: the stages of the arrangement, in its order.
+        const std::string path = ::testing::TempDir() + "optimized_q31.h";
+        std::ofstream(path, std::ios::binary) << optimized.out;
+        const DesignerRun imported = Designer({"--import", path, "--format", "cmsis-q31"});
+        ASSERT_EQ(imported.status, kDesignerOk) << imported.err;
+        const auto array = [](const std::string& text) {
+            return text.substr(text.find("static const"), text.find("};") - text.find("static const"));
+        };
+        EXPECT_EQ(array(imported.out), array(optimized.out));
+    }
 
     const nlohmann::json check = Check(With(bessel, {"--format", "cmsis-q31"}));
     ASSERT_TRUE(check.contains("best_snr_db"));

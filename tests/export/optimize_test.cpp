@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/design.h"
@@ -137,12 +138,69 @@ TEST(Optimize, FindsTheBestRealisationWhereItWins) {
     EXPECT_LT(Gain(o), 1.0);
 }
 
+// Where the zeros lie at different frequencies (Chebycheff II, elliptic), moving a zero pair to
+// other poles is a lever of its own: on high-pass designs whose best arrangement in the design's
+// pairing stays well below (measured over every order and scaling of it: 112.6, 150.9, 52.1
+// and 56.0 dB), the search pairs anew. Where all numerators have the same zeros, there is no
+// other pairing.
+TEST(Optimize, PairsZerosWithPolesWhereItWins) {
+    const auto request = [](std::string_view family, int order, double nu) {
+        DesignRequest r = Request(family, order, false, nu * 48000, 48000, 0.5);
+        r.AttendB = 60;
+        return r;
+    };
+    struct Case {
+        DesignRequest request;
+        ExportFormat format;
+        double atLeastDb;
+    };
+    const std::vector<Case> cases = {
+        {request(kFamilyElliptic, 8, 0.005), ExportFormat::CmsisQ31, 117},
+        {request(kFamilyChebyshevII, 10, 0.05), ExportFormat::CmsisQ31, 155},
+        {request(kFamilyElliptic, 8, 0.05), ExportFormat::CmsisQ15, 56},
+        {request(kFamilyElliptic, 6, 0.05), ExportFormat::CmsisQ15, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Label({c.request, c.format, Headroom::None}));
+        const DesignState s = DesignFilter(c.request);
+        const OptimizedDesign o = OptimizeForFormat(c.format, s, Headroom::None);
+        ASSERT_TRUE(o.arranged);
+        EXPECT_TRUE(o.search.best.Repaired());
+        EXPECT_GT(o.search.pairings, 1);
+        EXPECT_GE(o.snrDb, c.atLeastDb);
+        const TargetCheck check = CheckTarget(c.format, o.state, Headroom::None);
+        EXPECT_EQ(check.overflows, 0);
+        EXPECT_EQ(check.snrDb, o.snrDb);
+        // Each array stage has the poles of one design stage and the zeros of one, each used once.
+        std::vector<int> zeros = o.zeroNumbers;
+        std::sort(zeros.begin(), zeros.end());
+        for (std::size_t k = 0; k < zeros.size(); ++k) EXPECT_EQ(zeros[k], static_cast<int>(k) + 1);
+        for (std::size_t k = 0; k < o.stageNumbers.size(); ++k) {
+            const int to = static_cast<int>(k) + 1;
+            for (int p = 0; p < 3; ++p) {
+                EXPECT_EQ(o.state.a(to, p), s.a(o.stageNumbers[k], p));
+                EXPECT_DOUBLE_EQ(o.state.b(to, p), s.b(o.zeroNumbers[k], p) * o.search.best.scales[k]);
+            }
+        }
+        const std::string text = OptimizedExportText(c.format, s, DesignMarks{});
+        EXPECT_NE(text.find("zeros paired anew"), std::string::npos);
+    }
+    const DesignState alike = DesignFilter(Request("Butterworth", 8, false, 240, 48000));
+    const OptimizedDesign o = OptimizeForFormat(ExportFormat::CmsisQ31, alike, Headroom::None);
+    EXPECT_EQ(o.search.pairings, 1);
+    EXPECT_FALSE(o.search.best.Repaired());
+    EXPECT_EQ(o.zeroNumbers, o.stageNumbers);
+}
+
 // The ranked search finds what running every arrangement bit-true finds, on small designs.
 TEST(Optimize, TheRankedSearchMatchesAnExhaustiveOne) {
     for (ExportFormat f : {ExportFormat::CmsisQ15, ExportFormat::CmsisQ31, ExportFormat::CmsisF32})
         for (const DesignRequest& r :
              {Request("Butterworth", 4, true, 480, 48000), Request("Chebycheff", 5, false, 4800, 48000, 0.5),
-              Request("Bessel", 6, true, 12000, 48000), Request("Chebycheff", 6, true, 2000, 48000, 1)}) {
+              Request("Bessel", 6, true, 12000, 48000), Request("Chebycheff", 6, true, 2000, 48000, 1),
+              // Zeros at different frequencies: every pairing too.
+              Request(kFamilyElliptic, 4, false, 2400, 48000, 0.5),
+              Request(kFamilyChebyshevII, 6, false, 240, 48000, 0.5)}) {
             SCOPED_TRACE(Label({r, f, Headroom::None}));
             const std::vector<target::Biquad> stages = Biquads(TargetStages(DesignFilter(r)));
             const auto quantise = [f](const std::vector<target::Biquad>& run) {
