@@ -36,21 +36,34 @@ BENCHMARK_CAPTURE(BM_QuantisationReportOrder10, Q15, sonteva::Quantisation::Q15)
     ->Unit(benchmark::kMicrosecond);
 
 // The whole target check of an order-10 design: one format, as one "Copy as" entry or
-// --format makes it (kept under 6 ms of CPU in the release build, so that copying stays
-// instant), and every rounded format, as --check without --format makes them (under 25 ms);
-// fused float builds as well.
-void BM_TargetCheckOrder10(benchmark::State& state, sonteva::ExportFormat format) {
+// --format makes it (its measures kept under 6 ms of CPU in the release build, so that copying
+// stays instant), and every rounded format, as --check without --format makes them (under
+// 25 ms); fused float builds as well. The design overflows in fixed point: its WARNINGs name
+// --optimize where that passes, which the check measures by running the search (the
+// "measures only" figures leave it out).
+void BM_TargetCheckOrder10(benchmark::State& state, sonteva::ExportFormat format,
+                           sonteva::OptimizeFix optimize) {
     const sonteva::DesignState s = Order10Chebycheff();
     for (auto _ : state) {
-        sonteva::TargetCheck check = sonteva::CheckTarget(format, s, sonteva::Headroom::None);
+        sonteva::TargetCheck check =
+            sonteva::CheckTarget(format, s, sonteva::Headroom::None, sonteva::FpContract::Off, optimize);
         benchmark::DoNotOptimize(check.lines.data());
     }
 }
-BENCHMARK_CAPTURE(BM_TargetCheckOrder10, cmsis_q31, sonteva::ExportFormat::CmsisQ31)
+BENCHMARK_CAPTURE(BM_TargetCheckOrder10, cmsis_q31, sonteva::ExportFormat::CmsisQ31,
+                  sonteva::OptimizeFix::Named)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TargetCheckOrder10, cmsis_f32, sonteva::ExportFormat::CmsisF32)
+BENCHMARK_CAPTURE(BM_TargetCheckOrder10, cmsis_q31_measures_only, sonteva::ExportFormat::CmsisQ31,
+                  sonteva::OptimizeFix::NotNamed)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TargetCheckOrder10, cmsis_q15, sonteva::ExportFormat::CmsisQ15)
+BENCHMARK_CAPTURE(BM_TargetCheckOrder10, cmsis_f32, sonteva::ExportFormat::CmsisF32,
+                  sonteva::OptimizeFix::Named)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TargetCheckOrder10, cmsis_q15, sonteva::ExportFormat::CmsisQ15,
+                  sonteva::OptimizeFix::Named)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TargetCheckOrder10, cmsis_q15_measures_only, sonteva::ExportFormat::CmsisQ15,
+                  sonteva::OptimizeFix::NotNamed)
     ->Unit(benchmark::kMillisecond);
 
 void BM_TargetCheckFusedFloatOrder10(benchmark::State& state) {

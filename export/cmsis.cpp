@@ -79,7 +79,8 @@ std::vector<std::string> CommentLines(const DesignState& s, const DesignMarks& m
     }
     lines.insert(lines.end(), options.arrangementLines.begin(), options.arrangementLines.end());
     for (std::string& line :
-         RoundedFormatLines(shape.format, s, options.headroom, options.contract))
+         RoundedFormatLines(shape.format, s, options.headroom, options.contract,
+                            options.arrangementLines.empty() ? OptimizeFix::Named : OptimizeFix::NotNamed))
         lines.push_back(std::move(line));
     return lines;
 }

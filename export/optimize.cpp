@@ -79,7 +79,8 @@ OptimizedDesign OptimizeForFormat(ExportFormat format, const DesignState& s, Hea
                                              target::ScalingsOf(rule));
     for (std::size_t k = 0; k < stages.size(); ++k) out.stageNumbers.push_back(static_cast<int>(k) + 1);
     out.zeroNumbers = out.stageNumbers;
-    const TargetCheck plain = plainCheck ? *plainCheck : CheckTarget(format, s, headroom, contract);
+    const TargetCheck plain =
+        plainCheck ? *plainCheck : CheckTarget(format, s, headroom, contract, OptimizeFix::NotNamed);
     out.plainSnrDb = plain.snrDb;
     out.snrDb = out.plainSnrDb;
 
@@ -111,7 +112,7 @@ OptimizedDesign OptimizeForFormat(ExportFormat format, const DesignState& s, Hea
             arranged.d(to, p) = s.d(zeros, p);
         }
     }
-    const TargetCheck check = CheckTarget(format, arranged, Headroom::None, contract);
+    TargetCheck check = CheckTarget(format, arranged, Headroom::None, contract, OptimizeFix::NotNamed);
     const double snr = check.snrDb;
     // A plain export that overflows somewhere is no match for one that does not.
     const bool plainFails = plain.overflows > 0 || !plain.Stable();
@@ -123,6 +124,7 @@ OptimizedDesign OptimizeForFormat(ExportFormat format, const DesignState& s, Hea
     out.arranged = true;
     out.headroom = Headroom::None;
     out.snrDb = snr;
+    out.check = std::move(check);
     out.stageNumbers = StageNumbers(a.order);
     out.zeroNumbers = StageNumbers(a.zeros);
     lines.push_back(head + "the design's stages run in the order " + StageList(out.stageNumbers) +
@@ -172,8 +174,10 @@ void AddBestArrangements(std::vector<TargetCheck>& checks, const DesignState& s,
                          FpContract contract) {
     for (TargetCheck& c : checks) {
         // The check in hand is the plain export's where it was made with this headroom and
-        // contract: it is not run again.
+        // contract: it is not run again, and where its WARNINGs asked for the search already, the
+        // search is not run again either.
         const bool plain = c.headroom == headroom && c.contract == contract;
+        if (plain && c.bestSnrDb) continue;
         const OptimizedDesign best = OptimizeForFormat(c.format, s, headroom, contract, plain ? &c : nullptr);
         c.bestSnrDb = best.snrDb;
         c.bestArrangement = best.arranged ? ArrangementText(best.search.best) : "the plain export";

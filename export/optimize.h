@@ -25,6 +25,7 @@ struct OptimizedDesign {
     std::vector<int> zeroNumbers;    // of each position, the design's stage whose zeros it takes
     double plainSnrDb = 0;           // the check's SNR of the plain export (its headroom)
     double snrDb = 0;                // the check's SNR of the arrangement's export
+    TargetCheck check;               // the arrangement's target check (where arranged)
     std::vector<std::string> lines;  // the header lines (without comment marks)
 };
 

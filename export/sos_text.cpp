@@ -86,7 +86,8 @@ std::string CFloatText(const DesignState& s, const DesignMarks& marks,
     for (std::string& line : FloatBuildLines(options.contract)) lines.push_back(std::move(line));
     lines.insert(lines.end(), options.arrangementLines.begin(), options.arrangementLines.end());
     for (std::string& line :
-         RoundedFormatLines(ExportFormat::CFloat, s, options.headroom, options.contract))
+         RoundedFormatLines(ExportFormat::CFloat, s, options.headroom, options.contract,
+                            options.arrangementLines.empty() ? OptimizeFix::Named : OptimizeFix::NotNamed))
         lines.push_back(std::move(line));
     return CHeaderText(stages, lines, "float",
                        [](double v) { return FloatText(ToFloat(v)) + "f"; });

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <utility>
 
+#include "export/optimize.h"
 #include "target/biquad.h"
 #include "target/target_measures.h"
 #include "target/target_model.h"
@@ -219,13 +220,15 @@ struct Fix {
     ExportFormat format;
     Headroom headroom;
     std::string label;
+    bool optimize = false;  // --optimize of the same format and headroom
 };
 
 // Measures lazily and remembers: the fixes a WARNING names are measured only as far as their
 // verdict needs, and c-float and cmsis-f32 share their runs.
 class Checker {
 public:
-    Checker(const DesignState& s, FpContract contract) : s_(s), contract_(contract) {}
+    Checker(const DesignState& s, FpContract contract, OptimizeFix optimize)
+        : s_(s), contract_(contract), optimize_(optimize) {}
 
     struct Prepared {
         Scaled scaled;
@@ -337,6 +340,34 @@ public:
         return false;
     }
 
+    // What --optimize makes of the format with this headroom: searched once, against the
+    // figures of the plain export measured here.
+    const OptimizedDesign& Optimized(ExportFormat f, Headroom h) {
+        auto& slot = optimized_[{static_cast<int>(f), static_cast<int>(h)}];
+        if (!slot) {
+            TargetCheck plain;
+            plain.snrDb = Noise(f, h).snrDb;
+            plain.overflows = Overflows(f, h) ? 1 : 0;
+            plain.unstableStages = Of(f, h).coefficients.unstableStages;
+            slot = std::make_unique<OptimizedDesign>(OptimizeForFormat(f, s_, h, contract_, &plain));
+        }
+        return *slot;
+    }
+
+    // Whether --optimize removes a failure as a named fix must: its arrangement passes the
+    // criterion, overflows on no signal and keeps the worst-case gain in bounds.
+    bool OptimizePasses(ExportFormat f, Headroom h, Criterion c) {
+        const OptimizedDesign& o = Optimized(f, h);
+        const TargetCheck& a = o.check;
+        if (!o.arranged || a.overflows > 0) return false;
+        if (!IsFloatFormat(f) && !(target::kNoisePeak * a.worstCaseGain <= 1)) return false;
+        switch (c) {
+            case Criterion::Snr: return a.snrDb >= kMinimumSnrDb;
+            case Criterion::Residue: return a.residueDbfs <= kMaximumResidueDbfs;
+            default: return true;
+        }
+    }
+
     TargetCheck Check(ExportFormat f, Headroom h);
 
 private:
@@ -346,10 +377,12 @@ private:
 
     const DesignState& s_;
     FpContract contract_;
+    OptimizeFix optimize_;
     UnscaledGains unscaled_;
     target::MeasureScratch scratch_;  // the block buffers of every run of this check
     std::array<std::unique_ptr<Prepared>, 3> prepared_;
     std::map<std::tuple<int, int, int>, Measured> measured_;
+    std::map<std::pair<int, int>, std::unique_ptr<OptimizedDesign>> optimized_;  // format, headroom
 };
 
 std::vector<Fix> Checker::Candidates(ExportFormat f, Headroom h, Criterion c) {
@@ -359,6 +392,12 @@ std::vector<Fix> Checker::Candidates(ExportFormat f, Headroom h, Criterion c) {
     if (headroomHelps || (Overflows(f, h) && c != Criterion::Stability)) {
         if (h == Headroom::None) fixes.push_back({f, Headroom::Peak, "--headroom peak"});
         if (h != Headroom::L1) fixes.push_back({f, Headroom::L1, "--headroom l1"});
+    }
+    // Reordering and scaling numerators leave the rounded poles as they are: --optimize is no
+    // fix for a stage turned unstable.
+    if (optimize_ == OptimizeFix::Named && c != Criterion::Stability) {
+        fixes.push_back({f, h, "--optimize", true});
+        if (h != Headroom::L1 && !IsFloatFormat(f)) fixes.push_back({f, Headroom::L1, "--optimize --headroom l1", true});
     }
     if (headroomHelps) return fixes;
     if (t.quantisation == Quantisation::Q15)
@@ -376,12 +415,22 @@ std::vector<Fix> Checker::Candidates(ExportFormat f, Headroom h, Criterion c) {
 std::string Checker::WhatHelps(ExportFormat f, Headroom h, Criterion c) {
     std::string helps;
     bool headroomNamed = false;
+    bool optimizeNamed = false;
     // Where the format's own SNR fails, every fix that passes here is asked for its SNR next:
     // its noise run measures it at once rather than run twice.
     const bool snrNext = c == Criterion::Snr || Fails(f, h, Criterion::Snr);
     for (const Fix& fix : Candidates(f, h, c)) {
         // Of the headrooms only the gentlest that passes, peak before l1: l1 takes more gain,
         // and it is not measured where peak will do.
+        // Of the searches only the first that passes: with the headroom given before the l1
+        // norms, which take more gain.
+        if (fix.optimize) {
+            if (!optimizeNamed && OptimizePasses(fix.format, fix.headroom, c)) {
+                helps += (helps.empty() ? "" : ", ") + fix.label;
+                optimizeNamed = true;
+            }
+            continue;
+        }
         const bool headroom = fix.format == f && fix.headroom != h;
         if (headroom && headroomNamed) continue;
         // The cheap verdicts first: the worst-case gain needs no run, the overflows no double
@@ -555,6 +604,11 @@ TargetCheck Checker::Check(ExportFormat f, Headroom h) {
         lines.push_back("WARNING: the rounded cascade is unstable (stage " + stages + "); " +
                         WhatHelps(f, h, Criterion::Stability));
     }
+    // Where a WARNING asked for the search, its figures are the check's best.
+    if (const auto it = optimized_.find({static_cast<int>(f), static_cast<int>(h)}); it != optimized_.end()) {
+        check.bestSnrDb = it->second->snrDb;
+        check.bestArrangement = it->second->arranged ? ArrangementText(it->second->search.best) : "the plain export";
+    }
     CollectWarnings(check);
     return check;
 }
@@ -615,14 +669,14 @@ std::vector<std::string> FloatBuildLines(FpContract contract) {
 }
 
 TargetCheck CheckTarget(ExportFormat format, const DesignState& s, Headroom headroom,
-                        FpContract contract) {
-    Checker checker(s, contract);
+                        FpContract contract, OptimizeFix optimize) {
+    Checker checker(s, contract, optimize);
     return checker.Check(format, headroom);
 }
 
 std::vector<TargetCheck> CheckAllTargets(const DesignState& s, Headroom headroom,
                                          FpContract contract) {
-    Checker checker(s, contract);
+    Checker checker(s, contract, OptimizeFix::Named);
     std::vector<TargetCheck> checks;
     for (const ExportFormatInfo& info : kExportFormats)
         if (IsRoundedFormat(info.format)) checks.push_back(checker.Check(info.format, headroom));
@@ -630,8 +684,9 @@ std::vector<TargetCheck> CheckAllTargets(const DesignState& s, Headroom headroom
 }
 
 std::vector<std::string> RoundedFormatLines(ExportFormat format, const DesignState& s,
-                                            Headroom headroom, FpContract contract) {
-    return CheckTarget(format, s, headroom, contract).lines;
+                                            Headroom headroom, FpContract contract,
+                                            OptimizeFix optimize) {
+    return CheckTarget(format, s, headroom, contract, optimize).lines;
 }
 
 std::string TargetCheckJson(const std::vector<TargetCheck>& checks, bool asArray) {

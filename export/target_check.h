@@ -81,9 +81,14 @@ target::Arithmetic FormatArithmetic(ExportFormat format);
 // build the code so that they hold.
 std::vector<std::string> FloatBuildLines(FpContract contract);
 
+// Whether a check's WARNINGs may name --optimize as a fix: not where the stages checked are
+// already what --optimize gave (nor in the checks its search makes).
+enum class OptimizeFix { Named, NotNamed };
+
 // The check of one rounded format (IsRoundedFormat) of `s`.
 TargetCheck CheckTarget(ExportFormat format, const DesignState& s, Headroom headroom,
-                        FpContract contract = FpContract::Off);
+                        FpContract contract = FpContract::Off,
+                        OptimizeFix optimize = OptimizeFix::Named);
 
 // The check of every rounded format, in the order of kExportFormats.
 std::vector<TargetCheck> CheckAllTargets(const DesignState& s, Headroom headroom,
@@ -93,7 +98,8 @@ std::vector<TargetCheck> CheckAllTargets(const DesignState& s, Headroom headroom
 // the quantisation report and the target check with its WARNING lines.
 std::vector<std::string> RoundedFormatLines(ExportFormat format, const DesignState& s,
                                             Headroom headroom,
-                                            FpContract contract = FpContract::Off);
+                                            FpContract contract = FpContract::Off,
+                                            OptimizeFix optimize = OptimizeFix::Named);
 
 // JSON of checks: one object, or an array when `asArray`. LF at the end.
 std::string TargetCheckJson(const std::vector<TargetCheck>& checks, bool asArray);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,53 @@ TEST(TargetCheckCli, Q15DrownsAtALowCornerAndTheNamedFixesPass) {
     }
     EXPECT_NE(line.find("float (--format cmsis-f32-df2t)"), std::string::npos) << line;
     EXPECT_GE(named, 1) << line;
+}
+
+// A WARNING names --optimize where the arrangement it exports passes the failed criterion with
+// no overflow and the worst-case gain in bounds (and, where only the l1 norms keep that,
+// --optimize --headroom l1); the optimized export itself never names it.
+TEST(TargetCheckCli, WarningsNameOptimizeWhereItsArrangementPasses) {
+    const std::vector<std::string> elliptic = {"--prototype", "elliptic", "--ripple", "0.5", "--attenuation", "60",
+                                               "--order", "8", "--type", "highpass", "--fc", "240"};
+    struct Case {
+        std::vector<std::string> design;
+        std::string format;
+        std::string named;  // the fix named in the first WARNING, "" for neither
+    };
+    const std::vector<Case> cases = {
+        {kPeaking, "cmsis-q31", "--optimize"},
+        // Peak scalings leave the worst-case gain above 2: only the l1 norms pass.
+        {elliptic, "cmsis-q31", "--optimize --headroom l1"},
+        // No arrangement lifts the SNR of Q1.15 above 40 dB here.
+        {kLowCorner, "cmsis-q15", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format + " " + c.design[1]);
+        const nlohmann::json check = Check(With(c.design, {"--format", c.format}));
+        const std::string warnings = Warnings(check);
+        ASSERT_FALSE(warnings.empty());
+        const std::string first = warnings.substr(0, warnings.find('\n'));
+        const bool bare = first.find("--optimize,") != std::string::npos || first.ends_with("--optimize");
+        const bool l1 = first.find("--optimize --headroom l1") != std::string::npos;
+        EXPECT_EQ(bare, c.named == "--optimize") << first;
+        EXPECT_EQ(l1, c.named == "--optimize --headroom l1") << first;
+        if (c.named.empty()) {
+            EXPECT_LT(check.at("best_snr_db").get<double>(), 40);
+            continue;
+        }
+        // What is named passes: the export it names warns of nothing.
+        std::vector<std::string> args = With(c.design, {"--format", c.format, "--strict"});
+        std::istringstream words(c.named);
+        for (std::string word; words >> word;) args.push_back(word);
+        const DesignerRun fixed = Designer(args);
+        EXPECT_EQ(fixed.status, kDesignerOk) << fixed.out;
+        EXPECT_EQ(fixed.out.find("WARNING"), std::string::npos);
+    }
+    const DesignerRun optimized = Designer(With(elliptic, {"--format", "cmsis-q31", "--optimize"}));
+    ASSERT_EQ(optimized.status, kDesignerOk) << optimized.err;
+    EXPECT_NE(optimized.out.find("WARNING: worst-case gain"), std::string::npos);
+    EXPECT_EQ(optimized.out.find("passes with --optimize"), std::string::npos);
+    EXPECT_EQ(optimized.out.find(", --optimize"), std::string::npos);
 }
 
 TEST(TargetCheckCli, AMidBandButterworthScaledToL1PassesEveryCriterionInEveryFormat) {
