@@ -27,6 +27,7 @@
 #include "core/tolerance.h"
 #include "export/export.h"
 #include "export/optimize.h"
+#include "export/self_test.h"
 #include "export/target_check.h"
 #include "listing/coefficient_listing.h"
 #include "text/number_text.h"
@@ -248,6 +249,10 @@ constexpr std::string_view kFooter =
     "              CSV n,double,<format>...: the first N outputs for an impulse or a step of\n"
     "              height 0.5 (exact in every format) of the double cascade and of each\n"
     "              rounded format in its target's arithmetic, divided by 0.5.\n"
+    "  --self-test N\n"
+    "              with a CMSIS-DSP format: N test samples and the output the model of the\n"
+    "              format gives for them, and sonteva_self_test(), under #ifdef\n"
+    "              SONTEVA_SELF_TEST: 0 from it on the target means the port is right.\n"
     "  --response  CSV with the header\n"
     "              f_hz,analog_db,analog_deg,analog_delay_s,digital_db,digital_deg,digital_delay_s\n"
     "              (amplitude in dB, phase in degrees within -180..180, group delay in\n"
@@ -320,6 +325,7 @@ struct Options {
     bool check = false;
     bool strict = false;
     bool optimize = false;
+    std::string selfTest;  // --self-test N
     std::string impulse;
     std::string step;
     std::string designFile;  // --design
@@ -338,6 +344,7 @@ struct Given {
     bool fpContract = false;
     bool impulse = false;
     bool step = false;
+    bool selfTest = false;
 };
 
 // The design of --design or --import, with the options that go with it checked.
@@ -391,6 +398,7 @@ struct OutputPlan {
     std::vector<ExportFormat> checked;  // the rounded formats of --check, --impulse, --step
     int impulse = 0;
     int step = 0;
+    int selfTest = 0;    // --self-test N
     bool poles = false;  // --poles (--analog): the roots instead of coefficients
 };
 
@@ -434,6 +442,17 @@ OutputPlan Plan(const Options& o, const Given& given) {
                        (!o.check && !(plan.format && IsRoundedFormat(*plan.format)))))
         throw UsageError{"--optimize arranges the stages of a rounded format (c-float and "
                          "cmsis-*); give one of them with --format, or --check"};
+    if (given.selfTest) {
+        if (o.check || given.impulse || given.step || given.response || plan.poles ||
+            !(plan.format && HasSelfTest(*plan.format)))
+            throw UsageError{"--self-test adds test vectors to a CMSIS-DSP export; give --format "
+                             "cmsis-q15, cmsis-q31, cmsis-q31x64, cmsis-f32 or cmsis-f32-df2t"};
+        const std::optional<int> n = StrictInteger(o.selfTest);
+        if (!n || *n < 1 || *n > kMostSelfTestSamples)
+            throw UsageError{"--self-test: " + Quoted(o.selfTest) + " is not a whole number from 1 to " +
+                             std::to_string(kMostSelfTestSamples)};
+        plan.selfTest = *n;
+    }
     // A --response without frequencies leaves one empty text behind (an empty argument
     // typed as its only frequency is refused before parsing).
     const bool noFrequencies = o.response.size() == 1 && o.response.front().empty();
@@ -468,8 +487,8 @@ std::string Written(const Options& o, const OutputPlan& plan, const DesignDocume
     if (plan.document) return WriteDesignDocument(doc);
     if (!plan.format) return WriteCoefficientListing(state, marks);
     if (plan.optimize && IsRoundedFormat(*plan.format))
-        return OptimizedExportText(*plan.format, state, marks, plan.headroom, plan.contract);
-    return ExportText(*plan.format, state, marks, ExportOptions{plan.headroom, plan.contract, {}});
+        return OptimizedExportText(*plan.format, state, marks, plan.headroom, plan.contract, plan.selfTest);
+    return ExportText(*plan.format, state, marks, ExportOptions{plan.headroom, plan.contract, {}, plan.selfTest});
 }
 
 bool OptionGiven(const Options& o, std::string_view option) {
@@ -782,6 +801,14 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                  "kind of scaling is tried. Example: --format cmsis-q15 --optimize");
     app.add_flag("--strict", o.strict,
                  "exit with status 3 when the output has a WARNING. Example: --strict");
+    CLI::Option* selfTestOption =
+        app.add_option("--self-test", o.selfTest,
+                       "with a CMSIS-DSP format: add, under #ifdef SONTEVA_SELF_TEST, N input "
+                       "samples (noise, then a step), the output this tool's bit-true model of the "
+                       "format gives for them, and int sonteva_self_test(void), which runs them "
+                       "through the library and returns how many outputs differ (0: the port is "
+                       "right). Example: --format cmsis-q15 --self-test 256")
+            ->type_name("N");
     CLI::Option* impulseOption =
         app.add_option("--impulse", o.impulse,
                        "print N samples of the impulse response, double and each rounded format "
@@ -852,6 +879,7 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         given.fpContract = fpContractOption->count() > 0;
         given.impulse = impulseOption->count() > 0;
         given.step = stepOption->count() > 0;
+        given.selfTest = selfTestOption->count() > 0;
         const std::string text = Output(o, given);
         out << text;
         if (o.strict && HasWarning(text)) return kDesignerWarned;

@@ -8,6 +8,7 @@
 
 #include "export/export_common.h"
 #include "export/quantisation.h"
+#include "export/self_test.h"
 #include "export/target_check.h"
 
 namespace sonteva {
@@ -86,13 +87,21 @@ std::vector<std::string> CommentLines(const DesignState& s, const DesignMarks& m
 }
 
 // The whole header around the rows; `rows` are the array's lines without indentation.
-std::string Text(const std::vector<std::string>& comment, const CmsisShape& shape,
-                 std::size_t stageCount, const std::string& postShift,
-                 const std::vector<std::string>& rows) {
-    const std::string suffix(shape.suffix);
-    const std::string array = "sonteva_coeffs_" + std::string(shape.name);
+// The names of a format's array and macros.
+SelfTestNames NamesOf(const CmsisShape& shape) {
     std::string prefix = "SONTEVA_";
     for (char c : shape.name) prefix += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return {"sonteva_coeffs_" + std::string(shape.name), std::string(shape.name), prefix};
+}
+
+// `selfTest`: the --self-test block, put after the array.
+std::string Text(const std::vector<std::string>& comment, const CmsisShape& shape,
+                 std::size_t stageCount, const std::string& postShift,
+                 const std::vector<std::string>& rows, const std::string& selfTest) {
+    const std::string suffix(shape.suffix);
+    const SelfTestNames names = NamesOf(shape);
+    const std::string& array = names.array;
+    const std::string& prefix = names.prefix;
     const std::string stagesMacro = prefix + "_NUM_STAGES";
     const std::string shiftMacro = prefix + "_POST_SHIFT";
     std::string out;
@@ -121,7 +130,9 @@ std::string Text(const std::vector<std::string>& comment, const CmsisShape& shap
     for (std::size_t k = 0; k < rows.size(); ++k) {
         out += "    " + rows[k] + ",  /* stage " + std::to_string(k + 1) + " */\n";
     }
-    out += "};\n\n#endif /* ";
+    out += "};\n";
+    out += selfTest;
+    out += "\n#endif /* ";
     out += shape.guard;
     out += " */\n";
     return out;
@@ -167,7 +178,8 @@ std::string CmsisText(ExportFormat format, const DesignState& s, const DesignMar
     }
     const std::string postShift =
         q == Quantisation::Float32 ? "" : std::to_string(rounded.fixed.postShift);
-    return Text(CommentLines(s, marks, shape, options), shape, rows.size(), postShift, rows);
+    return Text(CommentLines(s, marks, shape, options), shape, rows.size(), postShift, rows,
+                SelfTestBlock(format, s, options, NamesOf(shape)));
 }
 
 }  // namespace sonteva

@@ -81,6 +81,9 @@ struct ExportOptions {
     // --optimize: the lines that say how the stages were arranged (export/optimize.h), put
     // before the target check of a rounded format's header.
     std::vector<std::string> arrangementLines;
+    // --self-test N: the CMSIS-DSP formats carry N test vectors and sonteva_self_test()
+    // (export/self_test.h); 0 for none.
+    int selfTestSamples = 0;
 };
 
 // The text of one format for the digital stages 1..ceil(Order/2) of `s`, with the comment

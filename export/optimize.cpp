@@ -165,9 +165,10 @@ OptimizedDesign OptimizeForFormat(ExportFormat format, const DesignState& s, Hea
 }
 
 std::string OptimizedExportText(ExportFormat format, const DesignState& s, const DesignMarks& marks,
-                                Headroom headroom, FpContract contract) {
+                                Headroom headroom, FpContract contract, int selfTestSamples) {
     OptimizedDesign best = OptimizeForFormat(format, s, headroom, contract);
-    return ExportText(format, best.state, marks, ExportOptions{best.headroom, contract, std::move(best.lines)});
+    return ExportText(format, best.state, marks,
+                      ExportOptions{best.headroom, contract, std::move(best.lines), selfTestSamples});
 }
 
 void AddBestArrangements(std::vector<TargetCheck>& checks, const DesignState& s, Headroom headroom,

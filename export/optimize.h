@@ -39,10 +39,11 @@ OptimizedDesign OptimizeForFormat(ExportFormat format, const DesignState& s, Hea
                                   FpContract contract = FpContract::Off,
                                   const TargetCheck* plain = nullptr);
 
-// The text of a rounded format in its best arrangement, as --optimize prints it.
+// The text of a rounded format in its best arrangement, as --optimize prints it (with the test
+// vectors of --self-test, where `selfTestSamples` is above 0).
 std::string OptimizedExportText(ExportFormat format, const DesignState& s, const DesignMarks& marks,
                                 Headroom headroom = Headroom::None,
-                                FpContract contract = FpContract::Off);
+                                FpContract contract = FpContract::Off, int selfTestSamples = 0);
 
 // Fills each check's bestSnrDb and bestArrangement (export/target_check.h) with what
 // --optimize gives for its format.

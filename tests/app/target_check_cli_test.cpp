@@ -338,6 +338,11 @@ TEST(TargetCheckCli, RefusesWhatDoesNotGoTogether) {
         {{"--optimize"}, "--optimize arranges the stages of a rounded format"},
         {{"--optimize", "--format", "scipy"}, "--optimize arranges the stages of a rounded format"},
         {{"--optimize", "--step", "4"}, "--optimize arranges the stages of a rounded format"},
+        {{"--self-test", "64"}, "--self-test adds test vectors to a CMSIS-DSP export"},
+        {{"--self-test", "64", "--format", "c-float"}, "--self-test adds test vectors to a CMSIS-DSP export"},
+        {{"--self-test", "64", "--format", "cmsis-q31", "--check"}, "--self-test adds test vectors"},
+        {{"--self-test", "0", "--format", "cmsis-q31"}, "--self-test: \"0\" is not a whole number from 1 to 65536"},
+        {{"--self-test", "65537", "--format", "cmsis-q15"}, "is not a whole number from 1 to 65536"},
     };
     for (const auto& [args, message] : cases) {
         const DesignerRun run = Designer(args);

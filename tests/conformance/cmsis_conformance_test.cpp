@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <chrono>
@@ -588,6 +589,142 @@ TEST_P(CmsisConformance, EverySampleOfEveryExportMatchesTheModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, CmsisConformance, ::testing::ValuesIn(kBuilds),
+                         [](const ::testing::TestParamInfo<Build>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- --self-test ---------------------------------------------------------------------------------
+
+// One program holds the self-test of every export below, each header in its own translation
+// unit (the function is static, as a header's must be); main prints each one's result.
+struct SelfTestUnit {
+    std::string label;
+    std::string text;  // the header
+    bool spoiled;      // a coefficient or the postShift changed by hand: must not pass
+};
+
+// The header with the first value of its array, or its postShift, changed by hand.
+std::string Spoiled(std::string text, bool postShift) {
+    if (postShift) {
+        const std::string key = "_POST_SHIFT ";
+        const std::size_t at = text.find(key);
+        const std::size_t end = text.find('\n', at);
+        const int shift = std::stoi(text.substr(at + key.size(), end - at - key.size()));
+        return text.replace(at + key.size(), end - at - key.size(), std::to_string(shift + 1));
+    }
+    const std::size_t open = text.find("= {\n") + 4;
+    const std::size_t first = text.find_first_not_of(' ', open);
+    const std::size_t comma = text.find(',', first);
+    std::string value = text.substr(first, comma - first);
+    value = value.back() == 'f' ? "0.5f" : "16384";  // no design's first coefficient here
+    return text.replace(first, comma - first, value);
+}
+
+std::vector<SelfTestUnit> SelfTestUnits(FpContract contract) {
+    std::vector<SelfTestUnit> units;
+    const std::pair<const char*, DesignRequest> designs[] = {
+        {"cheb10", Request(kPresetChebyshev, 10, true, 3500, 48000, 0.1)},
+        {"bess5hp", Request(kPresetBessel, 5, false, 1000, 48000)},
+    };
+    for (const auto& [label, request] : designs) {
+        const DesignState s = DesignFilter(request);
+        for (const Format& f : kFormats) {
+            std::string name = std::string(label) + "_" + f.kind + (f.format == ExportFormat::CmsisF32Df2T ? "_df2t" : "") +
+                               (f.format == ExportFormat::CmsisQ31x64 ? "x64" : "");
+            units.push_back({name, ExportText(f.format, s, testing::MarksFor(request),
+                                              {Headroom::Peak, contract, {}, 600}),
+                             false});
+        }
+    }
+    // The arrangement --optimize exports carries the test of its own array.
+    const DesignRequest& cheb10 = designs[0].second;
+    units.push_back({"cheb10_q15_optimized",
+                     OptimizedExportText(ExportFormat::CmsisQ15, DesignFilter(cheb10), testing::MarksFor(cheb10),
+                                         Headroom::None, contract, 600),
+                     false});
+    // A wrong coefficient in q31 and in float, a wrong postShift in q15.
+    const auto text = [&units](std::string_view label) {
+        return std::find_if(units.begin(), units.end(), [&](const SelfTestUnit& u) { return u.label == label; })->text;
+    };
+    units.push_back({"wrong_q31", Spoiled(text("cheb10_q31"), false), true});
+    units.push_back({"wrong_f32", Spoiled(text("cheb10_f32"), false), true});
+    units.push_back({"wrong_q15_shift", Spoiled(text("cheb10_q15"), true), true});
+    return units;
+}
+
+class CmsisSelfTest : public ::testing::TestWithParam<Build> {};
+
+// Each CMSIS export's own test, compiled with -DSONTEVA_SELF_TEST (C99, -Wall -Wextra -Werror)
+// against the library in the build, returns 0; a header with a wrong coefficient or postShift
+// returns how many of its outputs that spoils.
+TEST_P(CmsisSelfTest, EveryExportsOwnTestPassesAndAWrongArrayFails) {
+    const Build& build = GetParam();
+    const fs::path libs = TargetLibs();
+    if (const std::string missing = Missing(build, libs); !missing.empty()) GTEST_SKIP() << missing;
+    const FpContract contract = build.contraction == FloatContraction::On ? FpContract::On : FpContract::Off;
+    const std::vector<SelfTestUnit> units = SelfTestUnits(contract);
+
+    std::string dirTemplate = (fs::temp_directory_path() / "sonteva-self-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dirTemplate.data()), nullptr);
+    const fs::path dir = dirTemplate;
+    const fs::path dsp = libs / "cmsis-dsp";
+    std::string compiler = build.cortexM4
+        ? "arm-none-eabi-gcc -mcpu=cortex-m4 -mthumb -mfloat-abi=hard -mfpu=fpv4-sp-d16 "
+        : "gcc -D__GNUC_PYTHON__ ";
+    compiler += std::string(build.flags) + " -I" + Quoted(dsp / "Include") + " -I" + Quoted(dsp / "PrivateInclude");
+    if (build.cortexM4) compiler += " -I" + Quoted(libs / "cmsis-core" / "CMSIS" / "Core" / "Include");
+    std::string main = "#include <stdio.h>\n";
+    std::string calls, objects;
+    for (const SelfTestUnit& u : units) {
+        std::ofstream(dir / (u.label + ".h"), std::ios::binary) << u.text;
+        std::ofstream(dir / (u.label + ".c"), std::ios::binary)
+            << "#define SONTEVA_SELF_TEST\n#include \"" << u.label << ".h\"\nint self_test_" << u.label
+            << "(void);\nint self_test_" << u.label << "(void) { return sonteva_self_test(); }\n";
+        main += "int self_test_" + u.label + "(void);\n";
+        calls += "    printf(\"" + u.label + " %d\\n\", self_test_" + u.label + "());\n";
+        // The export's own code as strict C99: no warning at all.
+        const std::string object = Quoted(dir / (u.label + ".o"));
+        ASSERT_EQ(Shell(compiler + " -std=c99 -Wall -Wextra -Werror -c " + Quoted(dir / (u.label + ".c")) + " -o " +
+                        object + " >" + Quoted(dir / "build.log") + " 2>&1"),
+                  0)
+            << u.label << ":\n" << FileText(dir / "build.log");
+        objects += ' ' + object;
+    }
+    std::ofstream(dir / "main.c", std::ios::binary) << main << "int main(void) {\n" << calls << "    return 0;\n}\n";
+    std::string link = compiler + ' ' + Quoted(dir / "main.c") + objects;
+    for (const char* source : kLibrarySources) link += ' ' + Quoted(dsp / "Source" / "FilteringFunctions" / source);
+    const fs::path here = SONTEVA_CONFORMANCE_DIR;
+    link += build.cortexM4 ? ' ' + Quoted(here / "mps2_an386_startup.c") + " --specs=rdimon.specs -T " +
+                                 Quoted(here / "mps2_an386.ld") + " -o " + Quoted(dir / "driver.elf")
+                           : " -lm -o " + Quoted(dir / "driver");
+    ASSERT_EQ(Shell(link + " >" + Quoted(dir / "build.log") + " 2>&1"), 0) << FileText(dir / "build.log");
+    std::string run = "cd " + Quoted(dir) + " && timeout -k 10 300 ";
+    run += build.cortexM4 ? "qemu-system-arm -M mps2-an386 -cpu cortex-m4 -nographic "
+                            "-semihosting-config enable=on,target=native -kernel driver.elf"
+                          : "./driver";
+    ASSERT_EQ(Shell(run + " </dev/null >run.log 2>&1"), 0) << FileText(dir / "run.log");
+
+    std::map<std::string, int> results;
+    std::istringstream lines(FileText(dir / "run.log"));
+    std::string label;
+    int differing = 0;
+    while (lines >> label >> differing) results[label] = differing;
+    std::cout << "[ self-test ] " << build.name << ":";
+    for (const auto& [name, count] : results) std::cout << ' ' << name << '=' << count;
+    std::cout << '\n';
+    for (const SelfTestUnit& u : units) {
+        ASSERT_TRUE(results.count(u.label)) << u.label << " printed nothing:\n" << FileText(dir / "run.log");
+        if (u.spoiled) {
+            EXPECT_GT(results[u.label], 0) << u.label;
+        } else {
+            EXPECT_EQ(results[u.label], 0) << u.label;
+        }
+    }
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+// The host with every sum rounded, and the Cortex-M4F with the fused multiply-adds of its -O2.
+INSTANTIATE_TEST_SUITE_P(Builds, CmsisSelfTest, ::testing::Values(kBuilds[0], kBuilds[3]),
                          [](const ::testing::TestParamInfo<Build>& info) {
                              return std::string(info.param.name);
                          });
