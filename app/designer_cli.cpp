@@ -445,8 +445,9 @@ OutputPlan Plan(const Options& o, const Given& given) {
     if (given.selfTest) {
         if (o.check || given.impulse || given.step || given.response || plan.poles ||
             !(plan.format && HasSelfTest(*plan.format)))
-            throw UsageError{"--self-test adds test vectors to a CMSIS-DSP export; give --format "
-                             "cmsis-q15, cmsis-q31, cmsis-q31x64, cmsis-f32 or cmsis-f32-df2t"};
+            throw UsageError{"--self-test adds test vectors to a CMSIS-DSP export or an error-feedback "
+                             "kernel; give --format cmsis-q15, cmsis-q31, cmsis-q31x64, cmsis-f32, "
+                             "cmsis-f32-df2t, c-q15-ef or c-q31-ef"};
         const std::optional<int> n = StrictInteger(o.selfTest);
         if (!n || *n < 1 || *n > kMostSelfTestSamples)
             throw UsageError{"--self-test: " + Quoted(o.selfTest) + " is not a whole number from 1 to " +

@@ -107,14 +107,18 @@ std::optional<NoiseSpectrum> NoiseSpectrumOf(const DesignState& s, ExportFormat 
     }
 
     // Predicted: each stage's rounding through its path, the coefficients' error on the input.
-    const bool passedOn = FormatArithmetic(format) == target::Arithmetic::Q31x64Df1;
+    const target::ErrorPath errorPath = target::ErrorPathOf(FormatArithmetic(format));
+    const bool passedOn = errorPath == target::ErrorPath::PassedOn;
+    // The error-feedback kernels' errors enter as e[n] - 2 e[n-1] + e[n-2]: no offset, and
+    // |1 - z^-1|^4 on the density.
+    const bool shaped = errorPath == target::ErrorPath::Shaped;
     const target::StageErrors e = target::InjectedErrors(cascade.arithmetic, cascade.contraction, exact);
     const double inputPower = target::NoiseInputPower();
     double offset = 0;
     for (std::size_t k = 0; k < exact.size(); ++k) {
         Complex dc = Response(exact, k + 1, exact.size(), 1.0);
         if (!passedOn) dc /= Denominator(exact[k], 1.0);
-        offset += e.mean[k] * dc.real();
+        if (!shaped) offset += e.mean[k] * dc.real();
     }
     for (std::size_t b = 0; b < bins; ++b) {
         const Complex zi = std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(b) / n);
@@ -123,6 +127,7 @@ std::optional<NoiseSpectrum> NoiseSpectrumOf(const DesignState& s, ExportFormat 
         for (std::size_t k = 0; k < exact.size(); ++k) {
             Complex path = Response(exact, k + 1, exact.size(), zi);
             if (!passedOn) path /= Denominator(exact[k], zi);
+            if (shaped) path *= (1.0 - zi) * (1.0 - zi);
             density += e.variance[k] * std::norm(path);
         }
         // A bin's share of a density over the whole circle: its width is 1 / n of it.

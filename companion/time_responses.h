@@ -54,6 +54,8 @@ inline constexpr TargetChoice kTargetChoices[] = {
     {ExportFormat::CmsisQ31x64, "q31x64"},
     {ExportFormat::CmsisF32, "float32 DF1"},
     {ExportFormat::CmsisF32Df2T, "float32 DF2T"},
+    {ExportFormat::CQ15ErrorFeedback, "q15 error feedback"},
+    {ExportFormat::CQ31ErrorFeedback, "q31 error feedback"},
 };
 
 struct TimeResponses {

@@ -775,7 +775,9 @@ bool HasWord(const Declaration& d, std::string_view word) {
 // {b10, 0, b11, b12, a11, a12, ...}; fixed-point coefficients are scaled down by 2^postShift and
 // the accumulator shifted left by postShift.
 
-constexpr std::array<std::string_view, 3> kCmsisTypes = {"q15_t", "q31_t", "float32_t"};
+// int32_t: the Q1.31 coefficients of this program's error-feedback kernels (c-q15-ef,
+// c-q31-ef), in the CMSIS layout with a stated postShift.
+constexpr std::array<std::string_view, 4> kCmsisTypes = {"q15_t", "q31_t", "float32_t", "int32_t"};
 
 bool NamesPostShift(std::string_view name) {
     const std::string l = LowerText(name);
@@ -857,7 +859,8 @@ ImportedCoefficients ReadCmsis(std::string_view text, const std::string& typeNam
                                const ImportOptions& options) {
     ImportedCoefficients out;
     out.format = ImportFormat::Cmsis;
-    out.source = "CMSIS-DSP " + typeName + " array";
+    out.source = typeName == "int32_t" ? "Q1.31 int32_t array (error-feedback kernel)"
+                                       : "CMSIS-DSP " + typeName + " array";
     out.elementType = typeName;
     const CText c = ReadC(text, out.source);
     const auto d = std::find_if(c.declarations.begin(), c.declarations.end(),

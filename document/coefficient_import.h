@@ -9,7 +9,8 @@
 //   CMSIS-DSP biquad cascades (float32_t, q31_t, q15_t; df1, df2T and the 32x64 q31 cascade
 //     share the layout): per stage {b0, b1, b2, a1, a2} with the feedback ADDED, so a1 and a2
 //     are negated here; q15_t stages are {b0, 0, b1, b2, a1, a2}; fixed-point values are
-//     integer / 2^31 (q31_t) or / 2^15 (q15_t) times 2^postShift.
+//     integer / 2^31 (q31_t) or / 2^15 (q15_t) times 2^postShift. Our error-feedback kernels'
+//     int32_t arrays hold the q31_t layout and scaling.
 //   MATLAB SOS matrix with the scale values G: rows [b0 b1 b2 a0 a1 a2], feedback subtracted,
 //     divided by a0; G(k) multiplies the numerator of section k, and an (L+1)-th value (the
 //     output gain) multiplies the numerator of the last section; one value alone scales the

@@ -1,6 +1,7 @@
 #include "export/export.h"
 
 #include "export/cmsis.h"
+#include "export/ef_kernel.h"
 #include "export/json_export.h"
 #include "export/sos_text.h"
 
@@ -34,7 +35,9 @@ bool IsRoundedFormat(ExportFormat format) {
         case ExportFormat::CmsisF32Df2T:
         case ExportFormat::CmsisQ31:
         case ExportFormat::CmsisQ31x64:
-        case ExportFormat::CmsisQ15: return true;
+        case ExportFormat::CmsisQ15:
+        case ExportFormat::CQ15ErrorFeedback:
+        case ExportFormat::CQ31ErrorFeedback: return true;
         default: return false;
     }
 }
@@ -55,6 +58,8 @@ std::string ExportText(ExportFormat format, const DesignState& s, const DesignMa
         case ExportFormat::CmsisQ31:
         case ExportFormat::CmsisQ31x64:
         case ExportFormat::CmsisQ15: return CmsisText(format, s, marks, options);
+        case ExportFormat::CQ15ErrorFeedback: return ErrorFeedbackKernelText(15, s, marks, options);
+        case ExportFormat::CQ31ErrorFeedback: return ErrorFeedbackKernelText(31, s, marks, options);
         case ExportFormat::Csv: return CsvText(s, marks);
         case ExportFormat::Json: return JsonText(s, marks);
     }

@@ -23,6 +23,8 @@ enum class ExportFormat {
     CmsisQ31,
     CmsisQ31x64,
     CmsisQ15,
+    CQ15ErrorFeedback,
+    CQ31ErrorFeedback,
     Csv,
     Json,
 };
@@ -33,7 +35,7 @@ struct ExportFormatInfo {
     std::string_view title;  // a short description for menus and help
 };
 
-inline constexpr std::array<ExportFormatInfo, 10> kExportFormats = {{
+inline constexpr std::array<ExportFormatInfo, 12> kExportFormats = {{
     {ExportFormat::Scipy, "scipy", "Python / scipy sos array"},
     {ExportFormat::CDouble, "c-double", "C header, double"},
     {ExportFormat::CFloat, "c-float", "C header, float"},
@@ -42,6 +44,8 @@ inline constexpr std::array<ExportFormatInfo, 10> kExportFormats = {{
     {ExportFormat::CmsisQ31, "cmsis-q31", "CMSIS-DSP q31_t"},
     {ExportFormat::CmsisQ31x64, "cmsis-q31x64", "CMSIS-DSP q31_t, 64-bit state (32x64)"},
     {ExportFormat::CmsisQ15, "cmsis-q15", "CMSIS-DSP q15_t"},
+    {ExportFormat::CQ15ErrorFeedback, "c-q15-ef", "C kernel, Q1.15 with error feedback"},
+    {ExportFormat::CQ31ErrorFeedback, "c-q31-ef", "C kernel, Q1.31 with error feedback"},
     {ExportFormat::Csv, "csv", "CSV"},
     {ExportFormat::Json, "json", "JSON"},
 }};

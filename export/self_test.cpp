@@ -65,7 +65,10 @@ std::string Array(std::string_view type, const std::string& name, const std::str
 
 }  // namespace
 
-bool HasSelfTest(ExportFormat format) { return CallsOf(format) != nullptr; }
+bool HasSelfTest(ExportFormat format) {
+    return CallsOf(format) != nullptr || format == ExportFormat::CQ15ErrorFeedback ||
+           format == ExportFormat::CQ31ErrorFeedback;
+}
 
 std::vector<double> SelfTestInput(int samples) {
     const int noise = (samples + 1) / 2;

@@ -27,7 +27,8 @@ struct SelfTestNames {
     std::string prefix;  // SONTEVA_Q31: of SONTEVA_Q31_NUM_STAGES, _POST_SHIFT, _SELF_TEST_SAMPLES
 };
 
-// Whether a format is one of the CMSIS-DSP ones, which --self-test serves.
+// Whether --self-test serves a format: the CMSIS-DSP ones and the error-feedback kernels
+// (export/ef_kernel.h), whose texts make their own block.
 bool HasSelfTest(ExportFormat format);
 
 // The block for a CMSIS-DSP format of `s` as exported with `options`, ending with a newline;

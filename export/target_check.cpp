@@ -11,6 +11,7 @@
 #include <tuple>
 #include <utility>
 
+#include "export/ef_kernel.h"
 #include "export/optimize.h"
 #include "target/biquad.h"
 #include "target/target_measures.h"
@@ -34,7 +35,7 @@ struct FormatTarget {
 
 constexpr std::string_view kFloatRounding = "float32, every product and sum rounded on its own";
 
-constexpr std::array<FormatTarget, 6> kTargets = {{
+constexpr std::array<FormatTarget, 8> kTargets = {{
     {ExportFormat::CFloat, Quantisation::Float32, Arithmetic::Float32Df1,
      "a float loop of the equation above", kFloatRounding, ""},
     {ExportFormat::CmsisF32, Quantisation::Float32, Arithmetic::Float32Df1,
@@ -52,6 +53,14 @@ constexpr std::array<FormatTarget, 6> kTargets = {{
      "wraps"},
     {ExportFormat::CmsisQ15, Quantisation::Q15, Arithmetic::Q15Df1, "arm_biquad_cascade_df1_q15",
      "64-bit accumulator shifted right by 15 - postShift and truncated; a result beyond Q1.15 "
+     "saturates",
+     "saturations"},
+    {ExportFormat::CQ15ErrorFeedback, Quantisation::Q31, Arithmetic::Q15ErrorFeedback, "sonteva_q15_ef_process",
+     "Q1.31 coefficients, Q1.15 samples, 64-bit sum with the last two remainders fed back, "
+     "truncated; a result beyond Q1.15 saturates",
+     "saturations"},
+    {ExportFormat::CQ31ErrorFeedback, Quantisation::Q31, Arithmetic::Q31ErrorFeedback, "sonteva_q31_ef_process",
+     "64-bit sum with the last two remainders fed back, truncated; a result beyond Q1.31 "
      "saturates",
      "saturations"},
 }};
@@ -93,9 +102,13 @@ std::vector<target::Biquad> Biquads(const std::vector<ExportStage>& stages) {
 // The numbers the format prints, exactly, as the model of its target holds them.
 target::TargetCascade CascadeOf(const std::vector<ExportStage>& stages, const FormatTarget& t,
                                 FpContract contract) {
-    const RoundedStages rounded = RoundStages(stages, t.quantisation);
     target::TargetCascade cascade;
     cascade.arithmetic = t.arithmetic;
+    if (t.arithmetic == Arithmetic::Q15ErrorFeedback || t.arithmetic == Arithmetic::Q31ErrorFeedback) {
+        cascade.fixed = ErrorFeedbackCoefficients(stages);
+        return cascade;
+    }
+    const RoundedStages rounded = RoundStages(stages, t.quantisation);
     cascade.contraction = contract == FpContract::On ? target::FloatContraction::On
                                                      : target::FloatContraction::Off;
     for (const auto& row : rounded.floats)
@@ -400,11 +413,14 @@ std::vector<Fix> Checker::Candidates(ExportFormat f, Headroom h, Criterion c) {
         if (h != Headroom::L1 && !IsFloatFormat(f)) fixes.push_back({f, Headroom::L1, "--optimize --headroom l1", true});
     }
     if (headroomHelps) return fixes;
-    if (t.quantisation == Quantisation::Q15)
-        fixes.push_back({ExportFormat::CmsisQ31, h, "q31 instead of q15 (--format cmsis-q31)"});
-    if (f != ExportFormat::CmsisQ31x64)
+    const bool q15 = t.arithmetic == Arithmetic::Q15Df1;
+    if (q15) fixes.push_back({ExportFormat::CmsisQ31, h, "q31 instead of q15 (--format cmsis-q31)"});
+    if (q15) fixes.push_back({ExportFormat::CQ15ErrorFeedback, h, "error feedback in q15 (--format c-q15-ef)"});
+    if (f != ExportFormat::CmsisQ31x64 && t.arithmetic != Arithmetic::Q31ErrorFeedback)
         fixes.push_back({ExportFormat::CmsisQ31x64, h,
                          "the 32x64 q31 function (--format cmsis-q31x64)"});
+    if (!IsFloatFormat(f) && t.arithmetic != Arithmetic::Q31ErrorFeedback)
+        fixes.push_back({ExportFormat::CQ31ErrorFeedback, h, "error feedback in q31 (--format c-q31-ef)"});
     if (f != ExportFormat::CmsisF32Df2T)
         fixes.push_back({ExportFormat::CmsisF32Df2T, h, "float (--format cmsis-f32-df2t)"});
     return fixes;

@@ -216,7 +216,7 @@ public:
           family_(std::move(family)),
           exhaustive_(exhaustive),
           fixed_(SampleFractionBits(arithmetic) > 0),
-          path_(arithmetic == Arithmetic::Q31x64Df1 ? ErrorPath::PassedOn : ErrorPath::FedBack),
+          path_(ErrorPathOf(arithmetic)),
           step_(std::ldexp(1.0, -SampleFractionBits(arithmetic))),
           quantise_(quantise) {
         if (!fixed_) return;

@@ -50,8 +50,9 @@ double Largest(const Square& a) {
 
 // The cascade in state-space form, two states per stage (transposed direct form II, whose
 // output is b0 u + d1, so that an error added to a stage's output before its feedback enters
-// the states as -a1 e, -a2 e). Inputs: column 0 the cascade's input, column k the error added
-// at stage k's output. `nodes[k]`: the row that gives stage k's output (k = 1..n) from the
+// the states as -a1 e, -a2 e), and for a Shaped path two more per stage after them, e[n-1] and
+// e[n-2] of its error. Inputs: column 0 the cascade's input, column k the error added at stage
+// k's output. `nodes[k]`: the row that gives stage k's output (k = 1..n) from the
 // states and the inputs.
 struct StateSpace {
     std::size_t states = 0;
@@ -65,7 +66,8 @@ struct StateSpace {
 };
 
 StateSpace Build(const std::vector<Biquad>& stages, ErrorPath path) {
-    const std::size_t n = 2 * stages.size();
+    const bool shaped = path == ErrorPath::Shaped;
+    const std::size_t n = (shaped ? 4 : 2) * stages.size();
     const std::size_t inputs = stages.size() + 1;
     StateSpace ss;
     ss.states = n;
@@ -86,9 +88,22 @@ StateSpace Build(const std::vector<Biquad>& stages, ErrorPath path) {
             for (std::size_t c = 0; c < n; ++c) ss.A(r + i, c) += gain[i] * u.x[c];
             for (std::size_t c = 0; c < inputs; ++c) ss.B[c][r + i] += gain[i] * u.w[c];
         }
-        if (path == ErrorPath::FedBack) {
+        // The error as it enters: e_k alone, or e_k - 2 e_k[n-1] + e_k[n-2] from the states
+        // s, s + 1 that keep its past.
+        const std::size_t s = 2 * stages.size() + 2 * k;
+        if (path != ErrorPath::PassedOn) {
             ss.B[k + 1][r] += -q.a1;
             ss.B[k + 1][r + 1] += -q.a2;
+            if (shaped) {
+                ss.A(r, s) += 2 * q.a1;
+                ss.A(r, s + 1) += -q.a1;
+                ss.A(r + 1, s) += 2 * q.a2;
+                ss.A(r + 1, s + 1) += -q.a2;
+            }
+        }
+        if (shaped) {
+            ss.B[k + 1][s] += 1;
+            ss.A(s + 1, s) += 1;
         }
         // The stage's output b0 u + d1 + e_k is the next stage's input.
         StateSpace::Row y{std::vector<double>(n, 0.0), std::vector<double>(inputs, 0.0)};
@@ -96,6 +111,10 @@ StateSpace Build(const std::vector<Biquad>& stages, ErrorPath path) {
         for (std::size_t c = 0; c < inputs; ++c) y.w[c] = q.b0 * u.w[c];
         y.x[r] += 1;
         y.w[k + 1] += 1;
+        if (shaped) {
+            y.x[s] += -2;
+            y.x[s + 1] += 1;
+        }
         ss.nodes.push_back(y);
         u = std::move(y);
     }
@@ -184,6 +203,15 @@ const double kFloatRoundingShare = std::ldexp(3.0 / (8.0 * std::log(2.0)) / 12.0
 }  // namespace
 
 double NoiseInputPower() { return kNoisePower; }
+
+ErrorPath ErrorPathOf(Arithmetic arithmetic) {
+    switch (arithmetic) {
+        case Arithmetic::Q31x64Df1: return ErrorPath::PassedOn;
+        case Arithmetic::Q15ErrorFeedback:
+        case Arithmetic::Q31ErrorFeedback: return ErrorPath::Shaped;
+        default: return ErrorPath::FedBack;
+    }
+}
 
 NoiseGains CascadeNoiseGains(const std::vector<Biquad>& stages, ErrorPath path) {
     NoiseGains gains;
@@ -296,7 +324,7 @@ double DifferenceEnergy(const std::vector<Biquad>& a, const std::vector<Biquad>&
 
 std::vector<Biquad> HeldStages(const TargetCascade& cascade) {
     std::vector<Biquad> out;
-    const int bits = SampleFractionBits(cascade.arithmetic);
+    const int bits = CoefficientFractionBits(cascade.arithmetic);
     if (bits == 0) {
         for (const CmsisF32Stage& s : cascade.floats)
             out.push_back({s.b0, s.b1, s.b2, -static_cast<double>(s.a1), -static_cast<double>(s.a2)});
@@ -368,9 +396,7 @@ double PredictRoundoff(Arithmetic arithmetic, FloatContraction contraction,
 
 NoisePrediction PredictNoise(const TargetCascade& cascade, const std::vector<Biquad>& exact) {
     NoisePrediction p;
-    const ErrorPath path =
-        cascade.arithmetic == Arithmetic::Q31x64Df1 ? ErrorPath::PassedOn : ErrorPath::FedBack;
-    const NoiseGains gains = CascadeNoiseGains(exact, path);
+    const NoiseGains gains = CascadeNoiseGains(exact, ErrorPathOf(cascade.arithmetic));
     p.signal = kNoisePower * gains.signalEnergy;
     p.coefficient = kNoisePower * DifferenceEnergy(HeldStages(cascade), exact);
     p.roundoff = PredictRoundoff(cascade.arithmetic, cascade.contraction, exact, gains);

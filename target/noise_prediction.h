@@ -20,7 +20,12 @@ namespace sonteva::target {
 // the stage's own poles (the direct-form-I cascades that keep their outputs at the sample's
 // precision, and the float cascades), or passed on to the later stages only (the 32x64 cascade,
 // whose states keep 1.63).
-enum class ErrorPath { FedBack, PassedOn };
+// Shaped: fed back like FedBack, but the error-feedback kernels add the remainders they drop back
+// in, so the error enters as e[n] - 2 e[n-1] + e[n-2].
+enum class ErrorPath { FedBack, PassedOn, Shaped };
+
+// Where the errors of an arithmetic's quantisers enter.
+ErrorPath ErrorPathOf(Arithmetic arithmetic);
 
 // For a cascade of stages in run order: for each stage k, the energy (sum of squares) of the
 // impulse response from an error added at its output to the cascade's output, and that path's

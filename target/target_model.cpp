@@ -16,9 +16,16 @@ int SampleFractionBits(Arithmetic arithmetic) {
         case Arithmetic::Float32Df2T: return 0;
         case Arithmetic::Q31Df1:
         case Arithmetic::Q31x64Df1: return 31;
-        case Arithmetic::Q15Df1: return 15;
+        case Arithmetic::Q15Df1:
+        case Arithmetic::Q15ErrorFeedback: return 15;
+        case Arithmetic::Q31ErrorFeedback: return 31;
     }
     return 0;
+}
+
+int CoefficientFractionBits(Arithmetic arithmetic) {
+    const int sample = SampleFractionBits(arithmetic);
+    return arithmetic == Arithmetic::Q15ErrorFeedback ? 31 : sample;
 }
 
 namespace {
@@ -45,7 +52,7 @@ void ToFixed(const double* input, std::size_t n, int bits, std::vector<std::int3
 
 TargetRunner::TargetRunner(const TargetCascade& cascade)
     : cascade_(cascade), fixed_(cascade.fixed.stages.size()), df1_(cascade.floats.size()),
-      df2t_(cascade.floats.size()) {}
+      df2t_(cascade.floats.size()), ef_(cascade.fixed.stages.size()) {}
 
 void TargetRunner::Run(const double* input, std::size_t n, TargetSamples& out) {
     const int bits = SampleFractionBits(cascade_.arithmetic);
@@ -99,6 +106,10 @@ void TargetRunner::RunPrepared(std::size_t n, TargetSamples& out) {
             break;
         case Arithmetic::Q15Df1:
             out.overflows = RunCmsisDf1Q15From(cascade_.fixed, fixed_.data(), samples, n);
+            break;
+        case Arithmetic::Q15ErrorFeedback:
+        case Arithmetic::Q31ErrorFeedback:
+            out.overflows = RunErrorFeedbackFrom(cascade_.fixed, bits, ef_.data(), samples, n);
             break;
         default: break;
     }

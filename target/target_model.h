@@ -1,5 +1,6 @@
-// One entry point to the five modelled CMSIS-DSP cascades: the coefficients a target holds and a
-// run of plain sample values through them.
+// One entry point to the modelled cascades (the five of CMSIS-DSP and this tool's two
+// error-feedback kernels): the coefficients a target holds and a run of plain sample values
+// through them.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "target/cmsis_stages.h"
+#include "target/error_feedback.h"
 
 namespace sonteva::target {
 
@@ -19,10 +21,14 @@ enum class Arithmetic {
     Q31Df1,       // arm_biquad_cascade_df1_q31
     Q31x64Df1,    // arm_biquad_cas_df1_32x64_q31
     Q15Df1,       // arm_biquad_cascade_df1_q15
+    Q15ErrorFeedback,  // sonteva_q15_ef_process (target/error_feedback.h)
+    Q31ErrorFeedback,  // sonteva_q31_ef_process
 };
 
 // 31 for the Q1.31 cascades, 15 for Q1.15, 0 for float.
 int SampleFractionBits(Arithmetic arithmetic);
+// Of the coefficients: 31 for Q1.31 (the error-feedback kernels' too), 15 for Q1.15, 0 for float.
+int CoefficientFractionBits(Arithmetic arithmetic);
 
 struct TargetCascade {
     Arithmetic arithmetic = Arithmetic::Float32Df1;
@@ -104,6 +110,7 @@ private:
     std::vector<FixedDf1State> fixed_;
     std::vector<FloatDf1State> df1_;
     std::vector<FloatDf2TState> df2t_;
+    std::vector<ErrorFeedbackState> ef_;
 };
 
 }  // namespace sonteva::target

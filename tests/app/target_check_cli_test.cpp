@@ -252,16 +252,17 @@ TEST(TargetCheckCli, ImpulseAndStepAreCsvOfEveryModelBesideTheDouble) {
     std::istringstream lines(impulse.out);
     std::string header;
     std::getline(lines, header);
-    EXPECT_EQ(header, "n,double,c-float,cmsis-f32,cmsis-f32-df2t,cmsis-q31,cmsis-q31x64,cmsis-q15");
+    EXPECT_EQ(header,
+              "n,double,c-float,cmsis-f32,cmsis-f32-df2t,cmsis-q31,cmsis-q31x64,cmsis-q15,c-q15-ef,c-q31-ef");
     int rows = 0;
     for (std::string line; std::getline(lines, line); ++rows) {
         std::vector<double> cells;
         std::istringstream cellStream(line);
         for (std::string cell; std::getline(cellStream, cell, ',');) cells.push_back(std::stod(cell));
-        ASSERT_EQ(cells.size(), 8u) << line;
+        ASSERT_EQ(cells.size(), 10u) << line;
         EXPECT_EQ(cells[0], rows);
         for (std::size_t k = 2; k < cells.size(); ++k)
-            EXPECT_NEAR(cells[k], cells[1], k == 7 ? 2E-3 : 1E-6) << line;  // q15 last
+            EXPECT_NEAR(cells[k], cells[1], k == 7 || k == 8 ? 2E-3 : 1E-6) << line;  // the q15 ones
     }
     EXPECT_EQ(rows, 64);
 

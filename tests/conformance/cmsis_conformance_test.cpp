@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/ef_kernel.h"
 #include "export/export.h"
 #include "export/optimize.h"
 #include "export/export_test_support.h"
@@ -636,6 +637,19 @@ std::vector<SelfTestUnit> SelfTestUnits(FpContract contract) {
                              false});
         }
     }
+    // The error-feedback kernels have no library to match but their own C: every design of the
+    // conformance table, and a 48 Hz high-pass, where they matter most.
+    std::vector<std::pair<std::string, DesignRequest>> efDesigns;
+    for (const Design& d : kDesigns) efDesigns.emplace_back(d.label, d.request);
+    efDesigns.emplace_back("Butterworth_HP4_48Hz", Request(kPresetButterworth, 4, false, 48, 48000));
+    for (const auto& [label, request] : efDesigns) {
+        const DesignState s = DesignFilter(request);
+        for (const auto& [format, suffix] : {std::pair{ExportFormat::CQ15ErrorFeedback, "_q15_ef"},
+                                             std::pair{ExportFormat::CQ31ErrorFeedback, "_q31_ef"}})
+            units.push_back({label + suffix,
+                             ExportText(format, s, testing::MarksFor(request), {Headroom::Peak, contract, {}, 600}),
+                             false});
+    }
     // The arrangement --optimize exports carries the test of its own array.
     const DesignRequest& cheb10 = designs[0].second;
     units.push_back({"cheb10_q15_optimized",
@@ -776,6 +790,38 @@ TEST(ExportsTogether, EveryRoundedExportOfOneDesignCompilesInOneCFile) {
     const int status = Shell(cmd);
     EXPECT_EQ(status, 0) << FileText(dir / "gcc.log") << program;
     if (status == 0) fs::remove_all(dir);
+}
+
+// The error-feedback kernels alone, used as their interface says: strict C99 and C++17, no
+// warning, with gcc and g++.
+TEST(ErrorFeedbackKernels, CompileAsC99AndCpp17WithoutAWarning) {
+    if (std::system("command -v gcc >/dev/null 2>&1 && command -v g++ >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gcc or g++ is not installed";
+    const DesignState s = DesignFilter(Request(kPresetButterworth, 5, false, 48, 48000));
+    const fs::path dir = fs::temp_directory_path() / ("sonteva-ef-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    bool clean = true;
+    for (const auto& [format, name] : {std::pair{ExportFormat::CQ15ErrorFeedback, "q15"},
+                                       std::pair{ExportFormat::CQ31ErrorFeedback, "q31"}}) {
+        const std::string type = std::string_view(name) == "q15" ? "int16_t" : "int32_t";
+        std::ofstream(dir / (std::string(name) + "_ef.h"), std::ios::binary) << ExportText(format, s, DesignMarks{});
+        std::ofstream(dir / (std::string(name) + "_use.c"), std::ios::binary)
+            << "#include \"" << name << "_ef.h\"\n"
+            << "int run(const " << type << " *in, " << type << " *out, uint32_t n);\n"
+            << "int run(const " << type << " *in, " << type << " *out, uint32_t n)\n{\n"
+            << "    static sonteva_" << name << "_ef filter;\n"
+            << "    sonteva_" << name << "_ef_init(&filter);\n"
+            << "    sonteva_" << name << "_ef_process(&filter, in, out, n);\n"
+            << "    return out[0];\n}\n";
+        for (const std::string compiler : {"gcc -std=c99 -pedantic", "g++ -x c++ -std=c++17 -pedantic"}) {
+            const std::string cmd = compiler + " -Wall -Wextra -Werror -c " + Quoted(dir / (std::string(name) + "_use.c")) +
+                                    " -o " + Quoted(dir / "use.o") + " >" + Quoted(dir / "cc.log") + " 2>&1";
+            const int status = Shell(cmd);
+            EXPECT_EQ(status, 0) << compiler << ", " << name << ":\n" << FileText(dir / "cc.log");
+            clean = clean && status == 0;
+        }
+    }
+    if (clean) fs::remove_all(dir);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/design.h"
 #include "document/coefficient_import.h"
 #include "document/design_document.h"
+#include "export/ef_kernel.h"
 #include "export/export.h"
 #include "export/export_common.h"
 #include "export/export_test_support.h"
@@ -42,6 +43,16 @@ std::vector<Stage> WrittenStages(ExportFormat f, const DesignState& s) {
         case ExportFormat::CmsisQ31x64:
             return AsRows(QuantisedStages(TargetStages(s), Quantisation::Q31));
         case ExportFormat::CmsisQ15: return AsRows(QuantisedStages(TargetStages(s), Quantisation::Q15));
+        case ExportFormat::CQ15ErrorFeedback:
+        case ExportFormat::CQ31ErrorFeedback: {
+            // Q1.31 multiples, feedback added, times 2^postShift.
+            const target::CmsisFixedCascade c = ErrorFeedbackCoefficients(TargetStages(s));
+            const double unit = std::ldexp(1.0, c.postShift - 31);
+            std::vector<Stage> rows;
+            for (const target::CmsisFixedStage& st : c.stages)
+                rows.push_back({st.b0 * unit, st.b1 * unit, st.b2 * unit, 1, -st.a1 * unit, -st.a2 * unit});
+            return rows;
+        }
         default: return AsRows(ExportedStages(s));
     }
 }

@@ -249,6 +249,9 @@ TEST_F(CompanionWindowTest, TheNoisePageShowsTheMeasuredAndPredictedSpectrum) {
     expectShown(ExportFormat::CmsisQ15, "q15");
     c->NoiseTargetBox()->setCurrentIndex(1);  // q31
     expectShown(ExportFormat::CmsisQ31, "q31");
+    // Error feedback: its shaped noise, predicted as shaped.
+    c->NoiseTargetBox()->setCurrentIndex(5);
+    expectShown(ExportFormat::CQ15ErrorFeedback, "q15 error feedback");
 }
 
 // The step response of a low-pass settles at its DC gain; a target run differs from double

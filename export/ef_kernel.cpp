@@ -1,0 +1,169 @@
+#include "export/ef_kernel.h"
+
+#include <cstdint>
+#include <cmath>
+#include <cstdlib>
+
+#include "export/quantisation.h"
+#include "export/self_test.h"
+#include "export/target_check.h"
+#include "target/error_feedback.h"
+
+namespace sonteva {
+
+namespace {
+
+// An integer literal of a type of `bits` fraction bits; the most negative value as an
+// expression, since its magnitude alone does not fit the type in C.
+std::string Integer(std::int64_t v, int bits) {
+    const std::int64_t most = (std::int64_t{1} << bits) - 1;
+    if (v < -most) return "(-" + std::to_string(most) + " - 1)";
+    return std::to_string(v);
+}
+
+std::string Values(const std::vector<std::string>& values, const std::string& indent) {
+    std::string out;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        out += (i % 8 == 0 ? indent : " ") + values[i] + ",";
+        if (i % 8 == 7 || i + 1 == values.size()) out += "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+target::CmsisFixedCascade ErrorFeedbackCoefficients(const std::vector<ExportStage>& stages) {
+    const FixedPointStages fixed = RoundStages(stages, Quantisation::Q31).fixed;
+    target::CmsisFixedCascade cascade;
+    cascade.postShift = fixed.postShift;
+    // The multiples fit 32 bits: QuantiseFixedPoint limits them to the format's range.
+    for (const auto& row : fixed.stages)
+        cascade.stages.push_back({static_cast<std::int32_t>(row[0]), static_cast<std::int32_t>(row[1]),
+                                  static_cast<std::int32_t>(row[2]), static_cast<std::int32_t>(row[3]),
+                                  static_cast<std::int32_t>(row[4])});
+    return cascade;
+}
+
+std::string ErrorFeedbackKernelText(int sampleBits, const DesignState& s, const DesignMarks& marks,
+                                    const ExportOptions& options) {
+    const bool q15 = sampleBits == 15;
+    const std::string name = q15 ? "q15" : "q31";
+    const std::string type = q15 ? "int16_t" : "int32_t";
+    const std::string prefix = q15 ? "SONTEVA_Q15_EF" : "SONTEVA_Q31_EF";
+    const std::string f = "sonteva_" + name + "_ef";
+    const target::CmsisFixedCascade c = ErrorFeedbackCoefficients(HeadroomStages(s, options.headroom));
+    const int shift = 31 - c.postShift;
+
+    std::vector<std::string> comment = DesignCommentLines(s, marks);
+    comment.emplace_back();
+    comment.push_back("Direct form I with error feedback, " + std::string(q15 ? "Q1.15" : "Q1.31") +
+                      " samples, Q1.31 coefficients:");
+    comment.emplace_back("  acc  = b0*x[n] + b1*x[n-1] + b2*x[n-2] + a1*y[n-1] + a2*y[n-2]  (64 bits)");
+    comment.emplace_back("       + 2*e[n-1] - e[n-2]");
+    comment.push_back("  y[n] = acc >> " + std::to_string(shift) + " (saturated), e[n] = the " + std::to_string(shift) +
+                      " bits it drops (0 when it saturates)");
+    comment.emplace_back("Feedback terms ADDED: each stage holds {b0, b1, b2, -a1, -a2} of this design's own");
+    comment.push_back("equation, times 2^-" + std::to_string(c.postShift) + " in Q1.31 (integer / 2^31).");
+    comment.emplace_back("The truncation error reaches the output through (1 - z^-1)^2 / A(z) instead of");
+    comment.emplace_back("1 / A(z): low corner frequencies keep their precision.");
+    comment.push_back("Include this file in the one C file that runs the filter; per stage and sample: 5");
+    comment.push_back("multiply-accumulates " + std::string(q15 ? "32x16" : "32x32") +
+                      " into 64 bits, 2 additions and a shift for the feedback,");
+    comment.emplace_back("a mask, a shift and a saturation; state " +
+                         std::to_string(q15 ? 12 : 16) + " bytes per stage and " +
+                         std::to_string(q15 ? 4 : 8) + " for the input.");
+    comment.insert(comment.end(), options.arrangementLines.begin(), options.arrangementLines.end());
+    for (std::string& line : RoundedFormatLines(q15 ? ExportFormat::CQ15ErrorFeedback : ExportFormat::CQ31ErrorFeedback,
+                                                s, options.headroom, options.contract,
+                                                options.arrangementLines.empty() ? OptimizeFix::Named
+                                                                                 : OptimizeFix::NotNamed))
+        comment.push_back(std::move(line));
+    std::string out;
+    AppendComment(out, "// ", comment);
+    out += "#ifndef " + prefix + "_H\n#define " + prefix + "_H\n\n#include <stdint.h>\n\n";
+    out += "#define " + prefix + "_STAGES " + std::to_string(c.stages.size()) + "\n";
+    out += "#define " + prefix + "_POST_SHIFT " + std::to_string(c.postShift) + "\n";
+    out += "#define " + prefix + "_SHIFT (31 - " + prefix + "_POST_SHIFT)\n\n";
+    out += "typedef struct {\n";
+    out += "    " + type + " x[2];                     /* the input's last two samples */\n";
+    out += "    " + type + " y[" + prefix + "_STAGES][2];  /* each stage's last two outputs */\n";
+    out += "    uint32_t e[" + prefix + "_STAGES][2]; /* and the last two remainders */\n";
+    out += "} " + f + ";\n\n";
+    std::vector<std::string> values;
+    for (const target::CmsisFixedStage& st : c.stages)
+        for (std::int32_t v : {st.b0, st.b1, st.b2, st.a1, st.a2}) values.push_back(Integer(v, 31));
+    out += "static const int32_t " + f + "_coeffs[5 * " + prefix + "_STAGES] = {\n";
+    for (std::size_t k = 0; k < c.stages.size(); ++k) {
+        out += "    ";
+        for (std::size_t i = 0; i < 5; ++i) out += values[5 * k + i] + (i < 4 ? ", " : ",");
+        out += "  /* stage " + std::to_string(k + 1) + " */\n";
+    }
+    out += "};\n\n";
+    out += "static inline void " + f + "_init(" + f + " *f)\n{\n";
+    out += "    int k;\n    f->x[0] = f->x[1] = 0;\n";
+    out += "    for (k = 0; k < " + prefix + "_STAGES; ++k) {\n";
+    out += "        f->y[k][0] = f->y[k][1] = 0;\n        f->e[k][0] = f->e[k][1] = 0;\n    }\n}\n\n";
+    out += "static inline void " + f + "_process(" + f + " *f, const " + type + " *in, " + type + " *out, uint32_t n)\n{\n";
+    out += "    const uint64_t mask = ((uint64_t)1 << " + prefix + "_SHIFT) - 1;\n";
+    out += "    uint32_t i;\n    int k;\n";
+    out += "    for (i = 0; i < n; ++i) {\n";
+    out += "        int64_t x0 = in[i], x1 = f->x[0], x2 = f->x[1];\n";
+    out += "        f->x[1] = f->x[0];\n        f->x[0] = in[i];\n";
+    out += "        for (k = 0; k < " + prefix + "_STAGES; ++k) {\n";
+    out += "            const int32_t *c = &" + f + "_coeffs[5 * k];\n";
+    out += "            /* Summed modulo 2^64: a partial sum may pass 2^63 where the whole one fits. */\n";
+    out += "            int64_t acc = (int64_t)((uint64_t)(c[0] * x0) + (uint64_t)(c[1] * x1) + (uint64_t)(c[2] * x2) +\n";
+    out += "                                    (uint64_t)(c[3] * (int64_t)f->y[k][0]) +\n";
+    out += "                                    (uint64_t)(c[4] * (int64_t)f->y[k][1]) +\n";
+    out += "                                    (uint64_t)(2 * (int64_t)f->e[k][0] - (int64_t)f->e[k][1]));\n";
+    out += "            /* The low bits of the two's complement sum, then the rest: an exact multiple, so the\n"
+           "               shift (arithmetic on every compiler for Arm and x86) drops nothing. */\n";
+    out += "            uint32_t e = (uint32_t)((uint64_t)acc & mask);\n";
+    out += "            int64_t y = (acc - (int64_t)e) >> " + prefix + "_SHIFT;\n";
+    const std::string most = q15 ? "32767" : "2147483647";
+    const std::string least = q15 ? "(-32767 - 1)" : "(-2147483647 - 1)";
+    out += "            if (y > " + most + ") {\n                y = " + most + ";\n                e = 0;\n";
+    out += "            } else if (y < " + least + ") {\n                y = " + least + ";\n                e = 0;\n            }\n";
+    out += "            x2 = f->y[k][1];\n            x1 = f->y[k][0];\n";
+    out += "            f->y[k][1] = f->y[k][0];\n            f->y[k][0] = (" + type + ")y;\n";
+    out += "            f->e[k][1] = f->e[k][0];\n            f->e[k][0] = e;\n";
+    out += "            x0 = y;\n        }\n        out[i] = (" + type + ")x0;\n    }\n}\n";
+    if (options.selfTestSamples > 0) {
+        const int n = options.selfTestSamples;
+        const std::vector<double> input = SelfTestInput(n);
+        std::vector<std::int32_t> samples;
+        std::vector<std::string> in, expected;
+        for (double v : input) {
+            samples.push_back(static_cast<std::int32_t>(v * 32768) * (std::int32_t{1} << (sampleBits - 15)));
+            in.push_back(Integer(samples.back(), sampleBits));
+        }
+        std::vector<target::ErrorFeedbackState> states(c.stages.size());
+        target::RunErrorFeedbackFrom(c, sampleBits, states.data(), samples.data(), samples.size());
+        for (std::int32_t v : samples) expected.push_back(Integer(v, sampleBits));
+        const std::string size = prefix + "_SELF_TEST_SAMPLES";
+        out += "\n#ifdef SONTEVA_SELF_TEST\n";
+        out += "/* Self-test (--self-test " + std::to_string(n) + "): " + std::to_string((n + 1) / 2) +
+               " samples of noise of peak 0.5, then " + std::to_string(n - (n + 1) / 2) +
+               " of a step of 0.5,\n   and the output of " + f +
+               "_process for them as this tool models it, bit for bit.\n"
+               "   sonteva_self_test() runs the inputs through it from rest and returns how many outputs\n"
+               "   differ: 0 when this code and its build run the cascade as modelled. */\n";
+        out += "#define " + size + " " + std::to_string(n) + "\n";
+        out += "static const " + type + " sonteva_self_test_input_" + name + "_ef[" + size + "] = {\n" +
+               Values(in, "    ") + "};\n";
+        out += "static const " + type + " sonteva_self_test_expected_" + name + "_ef[" + size + "] = {\n" +
+               Values(expected, "    ") + "};\n";
+        out += "static int sonteva_self_test(void)\n{\n";
+        out += "    static " + f + " filter;\n    static " + type + " output[" + size + "];\n";
+        out += "    uint32_t i;\n    int differing = 0;\n";
+        out += "    " + f + "_init(&filter);\n";
+        out += "    " + f + "_process(&filter, sonteva_self_test_input_" + name + "_ef, output, " + size + ");\n";
+        out += "    for (i = 0; i < " + size + "; ++i)\n";
+        out += "        if (output[i] != sonteva_self_test_expected_" + name + "_ef[i]) ++differing;\n";
+        out += "    return differing;\n}\n#endif /* SONTEVA_SELF_TEST */\n";
+    }
+    out += "\n#endif /* " + prefix + "_H */\n";
+    return out;
+}
+
+}  // namespace sonteva
