@@ -138,14 +138,6 @@ std::string Text(const std::vector<std::string>& comment, const CmsisShape& shap
     return out;
 }
 
-// An integer literal of the fixed-point type; the most negative value is written as an
-// expression, since its magnitude alone does not fit the type in C.
-std::string IntegerText(std::int64_t v, int fractionBits) {
-    const std::int64_t most = (std::int64_t{1} << fractionBits) - 1;
-    if (v < -most) return "(-" + std::to_string(most) + " - 1)";
-    return std::to_string(v);
-}
-
 }  // namespace
 
 std::string CmsisText(ExportFormat format, const DesignState& s, const DesignMarks& marks,
@@ -171,7 +163,7 @@ std::string CmsisText(ExportFormat format, const DesignState& s, const DesignMar
             std::string row;
             for (std::int64_t v : values) {
                 if (!row.empty()) row += ", ";
-                row += IntegerText(v, bits);
+                row += FixedPointLiteral(v, bits);
             }
             rows.push_back(row);
         }

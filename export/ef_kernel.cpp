@@ -11,27 +11,6 @@
 
 namespace sonteva {
 
-namespace {
-
-// An integer literal of a type of `bits` fraction bits; the most negative value as an
-// expression, since its magnitude alone does not fit the type in C.
-std::string Integer(std::int64_t v, int bits) {
-    const std::int64_t most = (std::int64_t{1} << bits) - 1;
-    if (v < -most) return "(-" + std::to_string(most) + " - 1)";
-    return std::to_string(v);
-}
-
-std::string Values(const std::vector<std::string>& values, const std::string& indent) {
-    std::string out;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        out += (i % 8 == 0 ? indent : " ") + values[i] + ",";
-        if (i % 8 == 7 || i + 1 == values.size()) out += "\n";
-    }
-    return out;
-}
-
-}  // namespace
-
 target::CmsisFixedCascade ErrorFeedbackCoefficients(const std::vector<ExportStage>& stages) {
     const FixedPointStages fixed = RoundStages(stages, Quantisation::Q31).fixed;
     target::CmsisFixedCascade cascade;
@@ -91,7 +70,7 @@ std::string ErrorFeedbackKernelText(int sampleBits, const DesignState& s, const 
     out += "} " + f + ";\n\n";
     std::vector<std::string> values;
     for (const target::CmsisFixedStage& st : c.stages)
-        for (std::int32_t v : {st.b0, st.b1, st.b2, st.a1, st.a2}) values.push_back(Integer(v, 31));
+        for (std::int32_t v : {st.b0, st.b1, st.b2, st.a1, st.a2}) values.push_back(FixedPointLiteral(v, 31));
     out += "static const int32_t " + f + "_coeffs[5 * " + prefix + "_STAGES] = {\n";
     for (std::size_t k = 0; k < c.stages.size(); ++k) {
         out += "    ";
@@ -135,11 +114,11 @@ std::string ErrorFeedbackKernelText(int sampleBits, const DesignState& s, const 
         std::vector<std::string> in, expected;
         for (double v : input) {
             samples.push_back(static_cast<std::int32_t>(v * 32768) * (std::int32_t{1} << (sampleBits - 15)));
-            in.push_back(Integer(samples.back(), sampleBits));
+            in.push_back(FixedPointLiteral(samples.back(), sampleBits));
         }
         std::vector<target::ErrorFeedbackState> states(c.stages.size());
         target::RunErrorFeedbackFrom(c, sampleBits, states.data(), samples.data(), samples.size());
-        for (std::int32_t v : samples) expected.push_back(Integer(v, sampleBits));
+        for (std::int32_t v : samples) expected.push_back(FixedPointLiteral(v, sampleBits));
         const std::string size = prefix + "_SELF_TEST_SAMPLES";
         out += "\n#ifdef SONTEVA_SELF_TEST\n";
         out += "/* Self-test (--self-test " + std::to_string(n) + "): " + std::to_string((n + 1) / 2) +
@@ -150,9 +129,9 @@ std::string ErrorFeedbackKernelText(int sampleBits, const DesignState& s, const 
                "   differ: 0 when this code and its build run the cascade as modelled. */\n";
         out += "#define " + size + " " + std::to_string(n) + "\n";
         out += "static const " + type + " sonteva_self_test_input_" + name + "_ef[" + size + "] = {\n" +
-               Values(in, "    ") + "};\n";
+               InitialiserLines(in) + "};\n";
         out += "static const " + type + " sonteva_self_test_expected_" + name + "_ef[" + size + "] = {\n" +
-               Values(expected, "    ") + "};\n";
+               InitialiserLines(expected) + "};\n";
         out += "static int sonteva_self_test(void)\n{\n";
         out += "    static " + f + " filter;\n    static " + type + " output[" + size + "];\n";
         out += "    uint32_t i;\n    int differing = 0;\n";

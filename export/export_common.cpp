@@ -263,4 +263,19 @@ void AppendComment(std::string& out, std::string_view mark, const std::vector<st
     }
 }
 
+std::string FixedPointLiteral(std::int64_t v, int fractionBits) {
+    const std::int64_t most = (std::int64_t{1} << fractionBits) - 1;
+    if (v < -most) return "(-" + std::to_string(most) + " - 1)";
+    return std::to_string(v);
+}
+
+std::string InitialiserLines(const std::vector<std::string>& values) {
+    std::string out;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        out += (i % 8 == 0 ? "    " : " ") + values[i] + ",";
+        if (i % 8 == 7 || i + 1 == values.size()) out += "\n";
+    }
+    return out;
+}
+
 }  // namespace sonteva

@@ -2,6 +2,7 @@
 // number texts that read back to the same value, and the comment lines that state the design.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,13 @@ std::string FloatText(float x);
 float ToFloat(double x);
 // Unitless. The shortest text that reads back to the same double ("3500", "0.1").
 std::string ShortestText(double x);
+// An integer literal of a fixed-point type with `fractionBits` (15: int16_t / q15_t, 31:
+// int32_t / q31_t); the most negative value as an expression, since its magnitude alone does
+// not fit the type in C.
+std::string FixedPointLiteral(std::int64_t v, int fractionBits);
+// C initialiser lines of `values`, eight to a line, each line indented by four blanks and each
+// value followed by a comma.
+std::string InitialiserLines(const std::vector<std::string>& values);
 
 // The prototype as the listing names it: "Chebycheff 3 dB", "Butterworth".
 std::string PrototypeText(const DesignState& s);

@@ -44,23 +44,10 @@ const LibraryCalls* CallsOf(ExportFormat format) {
     return nullptr;
 }
 
-// An integer literal of a type of `bits` fraction bits; the most negative value as an
-// expression, since its magnitude alone does not fit the type in C.
-std::string Integer(std::int64_t v, int bits) {
-    const std::int64_t most = (std::int64_t{1} << bits) - 1;
-    if (v < -most) return "(-" + std::to_string(most) + " - 1)";
-    return std::to_string(v);
-}
-
-// An array of `values`, eight to a line.
+// An array of `values`.
 std::string Array(std::string_view type, const std::string& name, const std::string& size,
                   const std::vector<std::string>& values) {
-    std::string out = "static const " + std::string(type) + " " + name + "[" + size + "] = {\n";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        out += (i % 8 == 0 ? "    " : " ") + values[i] + ",";
-        if (i % 8 == 7 || i + 1 == values.size()) out += "\n";
-    }
-    return out + "};\n";
+    return "static const " + std::string(type) + " " + name + "[" + size + "] = {\n" + InitialiserLines(values) + "};\n";
 }
 
 }  // namespace
@@ -96,8 +83,8 @@ std::string SelfTestBlock(ExportFormat format, const DesignState& s, const Expor
             in.push_back(FloatText(static_cast<float>(input[i])) + "f");
             expected.push_back(FloatText(run.floats[i]) + "f");
         } else {
-            in.push_back(Integer(steps << (bits - 15), bits));
-            expected.push_back(Integer(run.fixed[i], bits));
+            in.push_back(FixedPointLiteral(steps << (bits - 15), bits));
+            expected.push_back(FixedPointLiteral(run.fixed[i], bits));
         }
     }
 
