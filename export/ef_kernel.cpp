@@ -1,26 +1,14 @@
 #include "export/ef_kernel.h"
 
 #include <cstdint>
-#include <cmath>
-#include <cstdlib>
 
-#include "export/quantisation.h"
 #include "export/self_test.h"
 #include "export/target_check.h"
-#include "target/error_feedback.h"
 
 namespace sonteva {
 
 target::CmsisFixedCascade ErrorFeedbackCoefficients(const std::vector<ExportStage>& stages) {
-    const FixedPointStages fixed = RoundStages(stages, Quantisation::Q31).fixed;
-    target::CmsisFixedCascade cascade;
-    cascade.postShift = fixed.postShift;
-    // The multiples fit 32 bits: QuantiseFixedPoint limits them to the format's range.
-    for (const auto& row : fixed.stages)
-        cascade.stages.push_back({static_cast<std::int32_t>(row[0]), static_cast<std::int32_t>(row[1]),
-                                  static_cast<std::int32_t>(row[2]), static_cast<std::int32_t>(row[3]),
-                                  static_cast<std::int32_t>(row[4])});
-    return cascade;
+    return FormatCascade(ExportFormat::CQ15ErrorFeedback, stages).fixed;
 }
 
 std::string ErrorFeedbackKernelText(int sampleBits, const DesignState& s, const DesignMarks& marks,
@@ -107,40 +95,8 @@ std::string ErrorFeedbackKernelText(int sampleBits, const DesignState& s, const 
     out += "            f->y[k][1] = f->y[k][0];\n            f->y[k][0] = (" + type + ")y;\n";
     out += "            f->e[k][1] = f->e[k][0];\n            f->e[k][0] = e;\n";
     out += "            x0 = y;\n        }\n        out[i] = (" + type + ")x0;\n    }\n}\n";
-    if (options.selfTestSamples > 0) {
-        const int n = options.selfTestSamples;
-        const std::vector<double> input = SelfTestInput(n);
-        std::vector<std::int32_t> samples;
-        std::vector<std::string> in, expected;
-        for (double v : input) {
-            samples.push_back(static_cast<std::int32_t>(v * 32768) * (std::int32_t{1} << (sampleBits - 15)));
-            in.push_back(FixedPointLiteral(samples.back(), sampleBits));
-        }
-        std::vector<target::ErrorFeedbackState> states(c.stages.size());
-        target::RunErrorFeedbackFrom(c, sampleBits, states.data(), samples.data(), samples.size());
-        for (std::int32_t v : samples) expected.push_back(FixedPointLiteral(v, sampleBits));
-        const std::string size = prefix + "_SELF_TEST_SAMPLES";
-        out += "\n#ifdef SONTEVA_SELF_TEST\n";
-        out += "/* Self-test (--self-test " + std::to_string(n) + "): " + std::to_string((n + 1) / 2) +
-               " samples of noise of peak 0.5, then " + std::to_string(n - (n + 1) / 2) +
-               " of a step of 0.5,\n   and the output of " + f +
-               "_process for them as this tool models it, bit for bit.\n"
-               "   sonteva_self_test() runs the inputs through it from rest and returns how many outputs\n"
-               "   differ: 0 when this code and its build run the cascade as modelled. */\n";
-        out += "#define " + size + " " + std::to_string(n) + "\n";
-        out += "static const " + type + " sonteva_self_test_input_" + name + "_ef[" + size + "] = {\n" +
-               InitialiserLines(in) + "};\n";
-        out += "static const " + type + " sonteva_self_test_expected_" + name + "_ef[" + size + "] = {\n" +
-               InitialiserLines(expected) + "};\n";
-        out += "static int sonteva_self_test(void)\n{\n";
-        out += "    static " + f + " filter;\n    static " + type + " output[" + size + "];\n";
-        out += "    uint32_t i;\n    int differing = 0;\n";
-        out += "    " + f + "_init(&filter);\n";
-        out += "    " + f + "_process(&filter, sonteva_self_test_input_" + name + "_ef, output, " + size + ");\n";
-        out += "    for (i = 0; i < " + size + "; ++i)\n";
-        out += "        if (output[i] != sonteva_self_test_expected_" + name + "_ef[i]) ++differing;\n";
-        out += "    return differing;\n}\n#endif /* SONTEVA_SELF_TEST */\n";
-    }
+    out += SelfTestBlock(q15 ? ExportFormat::CQ15ErrorFeedback : ExportFormat::CQ31ErrorFeedback, s, options,
+                         {"", name + "_ef", prefix});
     out += "\n#endif /* " + prefix + "_H */\n";
     return out;
 }

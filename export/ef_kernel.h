@@ -15,7 +15,8 @@
 namespace sonteva {
 
 // The coefficients a kernel holds for `stages`: Q1.31 multiples (feedback added) with the
-// smallest postShift that puts every value into [-1, 1), as cmsis-q31 holds them.
+// smallest postShift that puts every value into [-1, 1), as cmsis-q31 holds them (the kernels'
+// target cascade, FormatCascade).
 target::CmsisFixedCascade ErrorFeedbackCoefficients(const std::vector<ExportStage>& stages);
 
 // The C file of the kernel (`sampleBits` 15 or 31) for the digital stages of `s` with the

@@ -22,17 +22,17 @@ std::vector<double> SelfTestInput(int samples);
 
 // The names of the export the block refers to and builds on.
 struct SelfTestNames {
-    std::string array;   // sonteva_coeffs_q31
+    std::string array;   // sonteva_coeffs_q31; unused for a kernel, whose filter holds its own
     std::string name;    // q31: the block's arrays are sonteva_self_test_input_q31, ...
     std::string prefix;  // SONTEVA_Q31: of SONTEVA_Q31_NUM_STAGES, _POST_SHIFT, _SELF_TEST_SAMPLES
 };
 
 // Whether --self-test serves a format: the CMSIS-DSP ones and the error-feedback kernels
-// (export/ef_kernel.h), whose texts make their own block.
+// (export/ef_kernel.h).
 bool HasSelfTest(ExportFormat format);
 
-// The block for a CMSIS-DSP format of `s` as exported with `options`, ending with a newline;
-// empty where options.selfTestSamples is 0 or the format has none.
+// The block for a format of `s` as exported with `options`, ending with a newline; empty where
+// options.selfTestSamples is 0 or the format has none (HasSelfTest).
 std::string SelfTestBlock(ExportFormat format, const DesignState& s, const ExportOptions& options,
                           const SelfTestNames& names);
 

@@ -11,7 +11,6 @@
 #include <tuple>
 #include <utility>
 
-#include "export/ef_kernel.h"
 #include "export/optimize.h"
 #include "target/biquad.h"
 #include "target/target_measures.h"
@@ -102,13 +101,9 @@ std::vector<target::Biquad> Biquads(const std::vector<ExportStage>& stages) {
 // The numbers the format prints, exactly, as the model of its target holds them.
 target::TargetCascade CascadeOf(const std::vector<ExportStage>& stages, const FormatTarget& t,
                                 FpContract contract) {
+    const RoundedStages rounded = RoundStages(stages, t.quantisation);
     target::TargetCascade cascade;
     cascade.arithmetic = t.arithmetic;
-    if (t.arithmetic == Arithmetic::Q15ErrorFeedback || t.arithmetic == Arithmetic::Q31ErrorFeedback) {
-        cascade.fixed = ErrorFeedbackCoefficients(stages);
-        return cascade;
-    }
-    const RoundedStages rounded = RoundStages(stages, t.quantisation);
     cascade.contraction = contract == FpContract::On ? target::FloatContraction::On
                                                      : target::FloatContraction::Off;
     for (const auto& row : rounded.floats)

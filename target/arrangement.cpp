@@ -306,12 +306,10 @@ private:
     // unscaled output, as the round-off.
     double CoefficientError(const std::vector<Biquad>& ordered, const std::vector<int>& order,
                             const std::vector<int>& zeros, const std::vector<double>& nodes) const {
+        // The scales the arrangement would export with.
+        const std::vector<double> scales = Make(order, zeros, {}, nodes).scales;
         std::vector<Biquad> run = ordered;
-        std::vector<double> scales;
-        double before = 1;
         for (std::size_t k = 0; k < run.size(); ++k) {
-            scales.push_back(HeldScale(nodes[k] / before));
-            before = nodes[k];
             run[k].b0 *= scales[k];
             run[k].b1 *= scales[k];
             run[k].b2 *= scales[k];
