@@ -702,10 +702,12 @@ std::string Output(const Options& o, const Given& given) {
     const OutputPlan plan = Plan(o, given);
 
     // The window's ripple box refuses a ripple above 3 dB unless the order is 2, whatever
-    // the prototype, and its frequency and ripple boxes refuse values that would put a
-    // number that is not finite into some design.
+    // the prototype, and its frequency and ripple boxes refuse a corner at or above Fs/2 and
+    // values that would put a number that is not finite into some design.
     if (RippleRefusesOrder(request.ChebydB, request.order))
         throw UsageError{std::string(kRippleNeedsOrderTwo)};
+    if (!(request.Fc < request.Fs / 2))
+        throw UsageError{"--fc " + o.fc + ": the corner is not below Fs/2"};
     if (!DesignsAreFinite(request.Fc, request.Fs, request.ChebydB))
         throw UsageError{"--fc " + o.fc + " --fs " + o.fs + " --ripple " + o.ripple +
                          ": some design at these values is not finite"};

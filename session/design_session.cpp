@@ -15,6 +15,7 @@
 #include "core/presets.h"
 #include "core/prototypes.h"
 #include "listing/coefficient_listing.h"
+#include "text/frequency_text.h"
 #include "text/number_text.h"
 
 namespace sonteva {
@@ -34,6 +35,13 @@ public:
     void SetPoint(float, float) override {}
     void SetPenWidth(int) override {}
 };
+
+// Why a frequency box refuses a text that is no frequency, not above 0, or gives no finite
+// design.
+std::string FrequencyHint(std::string_view box) {
+    return std::string(box) +
+           ": a frequency above 0 in Hz, with k or M and Hz if wanted (48000, 48k, 2.4 kHz)";
+}
 
 // The shortest text that reads back to exactly v ("3500", "0.5", "1e-05"): what a frequency
 // or ripple box shows for a restored or handed-over value, so that its change rule takes the
@@ -97,7 +105,12 @@ void DesignSession::RemoveListener(DesignListener& listener) {
     listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), &listener), listeners_.end());
 }
 
-double DesignSession::Value(Box box) const { return TextToNum(Text(box)); }
+double DesignSession::Value(Box box) const {
+    // The frequency boxes take units and SI multipliers and refuse any other trailing text
+    // (read as 0, which they refuse); every other box reads the leading number.
+    if (box == Box::Fc || box == Box::Fs) return TextToFrequency(Text(box)).value_or(0);
+    return TextToNum(Text(box));
+}
 
 void DesignSession::WriteBox(Box box, const std::string& text) {
     texts_[static_cast<std::size_t>(box)] = text;
@@ -126,9 +139,16 @@ void DesignSession::Activate() { Redesign(); }
 // follows the Fc in force either way, so the transformation always prewarps at it.
 bool DesignSession::TakeSampleFrequency() {
     const double v = Value(Box::Fs);
-    const bool accepted = v > 0 && DesignsAreFinite(s_.Fc, v, s_.ChebydB);
+    // A sample frequency that puts the corner at or above Fs/2 has no digital design: the
+    // prewarp maps the corner beyond the unit circle's half.
+    const bool belowNyquist = !(v > 0) || s_.Fc < v / 2;
+    const bool accepted = v > 0 && belowNyquist && DesignsAreFinite(s_.Fc, v, s_.ChebydB);
     if (accepted) s_.Fs = v;
     Accept(Box::Fs, accepted);
+    if (!accepted)
+        observer_->BoxHint(Box::Fs, belowNyquist ? FrequencyHint("Fs")
+                                                 : "Fs must be above 2 Fc = " +
+                                                       FormatEng(2 * s_.Fc) + "Hz");
     s_.g = PrewarpFactor(s_.Fc, s_.Fs);
     observer_->PrewarpShown(NumToText(s_.g));
     return accepted;
@@ -276,9 +296,14 @@ void DesignSession::EditText(Box box, std::string text) {
 
 void DesignSession::CornerEdited() {
     const double v = Value(Box::Fc);
-    // Refused like any text that is not above 0: a corner whose design would not be finite.
-    if (!(v > 0 && DesignsAreFinite(v, s_.Fs, s_.ChebydB))) {
+    // Refused like any text that is not above 0: a corner at or above Fs/2, which the prewarp
+    // cannot map, and a corner whose design would not be finite.
+    const bool belowNyquist = !(v > 0) || !(s_.Fs > 0) || v < s_.Fs / 2;
+    if (!(v > 0 && belowNyquist && DesignsAreFinite(v, s_.Fs, s_.ChebydB))) {
         Accept(Box::Fc, false);
+        observer_->BoxHint(Box::Fc, belowNyquist ? FrequencyHint("Fc")
+                                                 : "Fc must be below Fs/2 = " +
+                                                       FormatEng(s_.Fs / 2) + "Hz");
         return;
     }
     s_.Fc = v;
@@ -289,8 +314,21 @@ void DesignSession::CornerEdited() {
     s_.CalculationRun = true;
     CenterOnFc(s_);
     TakeSampleFrequency();
-    DesignAndShow();
+    if (analogModified_) KeepAnalogStages();
+    else DesignAndShow();
     s_.CalculationRun = false;
+}
+
+// Analog stages edited by hand are the user's work, which no preset would design again (a
+// hand-edited prototype has none: every stage would become pass-through). A new corner keeps
+// them and, with auto-recalc on, transforms them prewarped at it, as Re-Calc would; the
+// analog mark stays. A tolerance scheme no longer holds for the new prewarp.
+void DesignSession::KeepAnalogStages() {
+    s_.scheme.reset();
+    if (autoRecalc_) Transform();
+    ShowDigitalCoefficients();
+    s_.NextGDGuess = true;
+    Redraw();
 }
 
 void DesignSession::SampleFrequencyEdited() {
@@ -610,6 +648,9 @@ bool DesignSession::BandSampleFrequencyEdited() {
     const std::optional<BandDesign> design = DesignBand(*request);
     if (!design || !DesignsAreFinite(design->state.Fc, request->Fs, s_.ChebydB)) {
         Accept(Box::Fs, false);
+        observer_->BoxHint(Box::Fs, request->Fs > 0
+                                        ? "Fs must put every corner of the band below Fs/2"
+                                        : FrequencyHint("Fs"));
         return true;
     }
     s_.Fs = request->Fs;

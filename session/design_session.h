@@ -69,6 +69,8 @@ public:
 
     // The box's text is accepted (true) or refused / no longer showing the tables (false).
     virtual void BoxAccepted(Box, bool) {}
+    // Why a frequency box refuses its text, in words for its tooltip, after BoxAccepted(false).
+    virtual void BoxHint(Box, const std::string&) {}
     // The order box now reads text (start-up only).
     virtual void OrderTextWritten(const std::string&) {}
     // The prewarp factor's caption.
@@ -221,6 +223,7 @@ private:
     // Named steps of the maths and of what the view shows; none sets or clears the flag.
     bool TakeSampleFrequency();
     void DesignAndShow();
+    void KeepAnalogStages();
     void Transform();
     void ShowAnalogCoefficients();
     void ShowDigitalCoefficients();

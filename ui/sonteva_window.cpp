@@ -269,7 +269,18 @@ void SontevaWindow::SelectStageButton(int index) {
 }
 
 void SontevaWindow::BoxAccepted(Box box, bool accepted) {
-    SetTextColour(boxes_[static_cast<std::size_t>(box)], accepted ? kBlack : kRed);
+    QLineEdit* b = boxes_[static_cast<std::size_t>(box)];
+    SetTextColour(b, accepted ? kBlack : kRed);
+    if (accepted && !b->toolTip().isEmpty()) {
+        b->setToolTip({});
+        b->setAccessibleDescription({});
+    }
+}
+
+void SontevaWindow::BoxHint(Box box, const std::string& hint) {
+    QLineEdit* b = boxes_[static_cast<std::size_t>(box)];
+    b->setToolTip(QString::fromStdString(hint));
+    b->setAccessibleDescription(QString::fromStdString(hint));
 }
 
 void SontevaWindow::OrderTextWritten(const std::string& text) {

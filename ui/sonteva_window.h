@@ -51,6 +51,7 @@ public:
 
     // The design the window shows.
     const DesignSession& Session() const { return session_; }
+    DesignSession& Session() { return session_; }
     const DesignState& State() const { return session_.State(); }
 
     // A control by its name ("tbFc", "optStage(2)", "lblIb(5)"), or nullptr.
@@ -95,6 +96,7 @@ private:
     void WriteBox(Box box, const std::string& text) override;
     void SelectStageButton(int index) override;
     void BoxAccepted(Box box, bool accepted) override;
+    void BoxHint(Box box, const std::string& hint) override;
     void OrderTextWritten(const std::string& text) override;
     void PrewarpShown(const std::string& caption) override;
     void PresetsMarked(const std::array<bool, 4>& bold) override;

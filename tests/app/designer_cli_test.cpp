@@ -88,6 +88,9 @@ TEST(DesignerCli, RefusesBadInputWithOneLineAndNoOutput) {
         // The window's ripple box refuses whatever the prototype.
         {{"--prototype", "butterworth", "--ripple", "6"},
          "Chebycheff > 3 dB requires Filter Order = 2"},
+        // The window refuses a corner the prewarp cannot map.
+        {{"--fc", "30000"}, "--fc 30000: the corner is not below Fs/2"},
+        {{"--fc", "24000"}, "--fc 24000: the corner is not below Fs/2"},
         // Fc far below Fs puts the prewarp factor beyond what some design keeps finite.
         {{"--fc", "1e-300"}, "is not finite"},
         {{"--fs", "1e300"}, "is not finite"},
@@ -136,8 +139,6 @@ TEST(DesignerCli, ListingIsTheListingOfTheDesign) {
         {{"--prototype", "None", "--order", "1"}, Request(kPresetNone, 1, true, 3500, 48000, 3)},
         {{"--type", "highpass", "--fc", "1.5e3", "--fs", "44100", "--order", "7"},
          Request(kPresetChebyshev, 7, false, 1500, 44100, 3)},
-        // Accepted by the window too: a corner above Fs/2 still designs finite tables.
-        {{"--fc", "30000"}, Request(kPresetChebyshev, 3, true, 30000, 48000, 3)},
         {{"--fc", "48", "--fs", "48000", "--prototype", "butterworth", "--order", "2"},
          Request(kPresetButterworth, 2, true, 48, 48000, 3)},
     };

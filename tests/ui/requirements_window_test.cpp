@@ -119,9 +119,11 @@ public:
         Type(Box(w, box), QString::fromLatin1(text));
         QApplication::processEvents();
     }
-    // Back on the main window's own path, where any Fs can be typed.
+    // Back on the main window's own path, with a corner low enough for any Fs the cases type
+    // (the Fs box refuses a rate that puts the corner at or above Fs/2).
     void MainFs(const char* fs) {
         Click(w.Control("cmdCheby"));
+        Main("tbFc", "10");
         Main("tbFs", fs);
     }
     QString Report() const { return r->Report()->text(); }

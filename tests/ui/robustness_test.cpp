@@ -19,6 +19,7 @@
 
 #include "analysis/plot_surface.h"
 #include "tests/ui/window_invariants.h"
+#include "text/frequency_text.h"
 
 namespace sonteva::window_test {
 namespace {
@@ -200,13 +201,17 @@ TEST_P(HostileTextTest, ReadsAsItsNumberAndChangesNothingElse) {
         const int warningsBefore = warnings;
         Paste(Box(a, c.box), h.text);
         const QString held = Box(a, c.box)->text();  // what the box took of the text
-        const double v = TextToNum(held.toStdString());
+        // The frequency boxes read a whole frequency text or nothing; the others a leading
+        // number.
+        const bool frequency = box == "tbFc" || box == "tbFs";
+        const double v = frequency ? TextToFrequency(held.toStdString()).value_or(0)
+                                   : TextToNum(held.toStdString());
         ASSERT_TRUE(std::isfinite(v));
 
-        const bool accepted = frequencyOrRipple && v > 0 &&
-                              DesignsAreFinite(box == "tbFc" ? v : a.State().Fc,
-                                               box == "tbFs" ? v : a.State().Fs,
-                                               box == "tbChebydB" ? v : a.State().ChebydB);
+        const double Fc = box == "tbFc" ? v : a.State().Fc;
+        const double Fs = box == "tbFs" ? v : a.State().Fs;
+        const bool accepted = frequencyOrRipple && v > 0 && Fc < Fs / 2 &&
+                              DesignsAreFinite(Fc, Fs, box == "tbChebydB" ? v : a.State().ChebydB);
         if (frequencyOrRipple && !accepted) {
             EXPECT_TRUE(IsRed(Box(a, c.box)));
             EXPECT_EQ(warnings, warningsBefore);
@@ -298,8 +303,9 @@ TEST_P(ExtremeFrequencyTest, IsTakenOnlyWhenItsDesignIsFinite) {
 
     const double v = TextToNum(c.text);
     const bool isFc = std::string_view(c.box) == "tbFc";
-    const bool designable =
-        DesignsAreFinite(isFc ? v : before.state.Fc, isFc ? before.state.Fs : v, before.state.ChebydB);
+    const double Fc = isFc ? v : before.state.Fc;
+    const double Fs = isFc ? before.state.Fs : v;
+    const bool designable = Fc < Fs / 2 && DesignsAreFinite(Fc, Fs, before.state.ChebydB);
     if (c.mustRefuse) {
         EXPECT_FALSE(designable);
     }
@@ -330,18 +336,19 @@ TEST_P(ExtremeFrequencyTest, IsTakenOnlyWhenItsDesignIsFinite) {
 
 INSTANTIATE_TEST_SUITE_P(
     CornerAndSampleFrequencies, ExtremeFrequencyTest,
-    ::testing::Values(FrequencyCase{"tbFc", "24000", false},    // at Fs/2
-                      FrequencyCase{"tbFc", "24000.001", false},
-                      FrequencyCase{"tbFc", "30000", false},    // above Fs/2
-                      FrequencyCase{"tbFc", "48000", false},    // at Fs
-                      FrequencyCase{"tbFc", "96000", false},
-                      FrequencyCase{"tbFc", "1e6", false},      // far above
+    ::testing::Values(FrequencyCase{"tbFc", "23999.999", false},  // just below Fs/2
+                      FrequencyCase{"tbFc", "24000", true},       // at Fs/2
+                      FrequencyCase{"tbFc", "24000.001", true},
+                      FrequencyCase{"tbFc", "30000", true},       // above Fs/2
+                      FrequencyCase{"tbFc", "48000", true},       // at Fs
+                      FrequencyCase{"tbFc", "96000", true},
+                      FrequencyCase{"tbFc", "1e6", true},         // far above
                       FrequencyCase{"tbFc", "1e-300", true},
                       FrequencyCase{"tbFc", "1e300", true},
-                      FrequencyCase{"tbFs", "7000", false},     // Fc at Fs/2
-                      FrequencyCase{"tbFs", "3500", false},     // Fc at Fs
-                      // pi Fc/Fs = 1.1E+304 is finite, and so is the design: taken.
-                      FrequencyCase{"tbFs", "1e-300", false},
+                      FrequencyCase{"tbFs", "7000.001", false},   // Fc just below Fs/2
+                      FrequencyCase{"tbFs", "7000", true},        // Fc at Fs/2
+                      FrequencyCase{"tbFs", "3500", true},        // Fc at Fs
+                      FrequencyCase{"tbFs", "1e-300", true},
                       FrequencyCase{"tbFs", "1e300", true}),
     [](const auto& info) {
         std::string name = std::string(info.param.box) + "_" + info.param.text;

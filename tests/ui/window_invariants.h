@@ -30,6 +30,7 @@
 #include "core/design_check.h"
 #include "core/factored.h"
 #include "listing/coefficient_listing.h"
+#include "text/frequency_text.h"
 #include "text/number_text.h"
 #include "ui/qt_plot_surface.h"
 #include "ui/sonteva_window.h"
@@ -207,7 +208,11 @@ inline std::string CheckInvariants(const SontevaWindow& w, const UserTexts& user
     // Frequency and ripple boxes: a black text is the value in force.
     for (const auto& [box, value] : {std::pair{"tbFc", s.Fc}, {"tbFs", s.Fs}, {"tbChebydB", s.ChebydB}}) {
         const QLineEdit* e = Box(w, box);
-        if (!IsRed(e) && TextToNum(e->text().toStdString()) != value)
+        const std::string text = e->text().toStdString();
+        const double read = std::string_view(box) == "tbChebydB"
+                                ? TextToNum(text)
+                                : TextToFrequency(text).value_or(0);  // units and multipliers
+        if (!IsRed(e) && read != value)
             fail(std::string(box) + " black with " + str(e->text()) + " but value " + NumToText(value));
     }
     if (!IsRed(Box(w, "tbFs")) && s.g != PrewarpFactor(s.Fc, s.Fs)) fail("g does not follow Fc and Fs");
