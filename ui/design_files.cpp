@@ -10,15 +10,18 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <filesystem>
 
 #include "document/coefficient_import.h"
 #include "document/design_document.h"
+#include "document/same_design.h"
 #include "document/text_file.h"
 #include "ui/sonteva_window.h"
 #include "ui/whole_file.h"
+#include "ui/window_layout.h"
 
 namespace sonteva {
 
@@ -49,6 +52,15 @@ QString DraggedFile(const QMimeData* mime) {
 bool IsDesignDocument(const std::string& text) {
     const std::string_view name = kDocumentFormatName;
     return text.find("\"" + std::string(name) + "\"") != std::string::npos;
+}
+
+// Bytes that are not UTF-8: a picture, a binary. UTF-16 and a stray NUL byte in a text are
+// left to the readers, which name them.
+bool IsBinary(std::string_view bytes) {
+    if (EncodingProblem(bytes).find("UTF-16") != std::string::npos) return false;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    (void)QString(utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()))));
+    return utf8.hasError();
 }
 
 }  // namespace
@@ -98,6 +110,35 @@ DesignFiles::DesignFiles(SontevaWindow& window) : QObject(&window), window_(wind
     WatchDrops();
     window_.installEventFilter(this);
     WatchTopLevel();
+    window_.Session().AddListener(*this);
+}
+
+DesignFiles::~DesignFiles() {
+    if (!sessionGone_) window_.Session().RemoveListener(*this);
+}
+
+void DesignFiles::KeepCurrent() {
+    kept_ = window_.Session().Document();
+    ShowHeld();
+}
+
+bool DesignFiles::Changed() const {
+    return kept_ && !sessionGone_ && !SameDesign(window_.Session().Document(), *kept_);
+}
+
+// The caption, then the file the design came from or was saved to, and a star while it holds
+// changes that no file has: on the window and on the host that scrolls it on a small screen.
+void DesignFiles::ShowHeld() {
+    if (sessionGone_) return;
+    QString title = QString::fromUtf8(layout::kWindowCaption.data(),
+                                      static_cast<qsizetype>(layout::kWindowCaption.size()));
+    if (!heldName_.isEmpty())
+        title += QStringLiteral(" - ") + heldName_ +
+                 (imported_ ? QStringLiteral(" (imported)") : QString());
+    if (Changed()) title += QStringLiteral(" *");
+    if (window_.windowTitle() != title) window_.setWindowTitle(title);
+    QWidget* top = window_.window();
+    if (top != &window_ && top->windowTitle() != title) top->setWindowTitle(title);
 }
 
 void DesignFiles::AddEntries(QMenu& menu) const {
@@ -139,7 +180,7 @@ bool DesignFiles::eventFilter(QObject* watched, QEvent* event) {
             const QString path = DraggedFile(drop->mimeData());
             if (path.isEmpty()) break;
             drop->acceptProposedAction();
-            OpenFile(path);
+            if (MayReplace(QFileInfo(path).fileName())) OpenFile(path);
             return true;
         }
         case QEvent::Close:
@@ -151,7 +192,10 @@ bool DesignFiles::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::ParentChange:
         case QEvent::Show:
-            if (watched == &window_) WatchTopLevel();
+            if (watched == &window_) {
+                WatchTopLevel();
+                ShowHeld();
+            }
             break;
         default: break;
     }
@@ -181,6 +225,10 @@ bool DesignFiles::OpenFile(const QString& path) {
         return false;
     }
     const std::string& text = *file.value;
+    if (IsBinary(text)) {
+        Warn(kOpenTitle, name + ": not a text file (neither a design document nor coefficients)");
+        return false;
+    }
     ReadResult<DesignDocument> doc;
     const bool document = IsDesignDocument(text);
     if (document) {
@@ -201,7 +249,9 @@ bool DesignFiles::OpenFile(const QString& path) {
     window_.Restore(*doc.value);
     // Save writes back only to a design document; an imported text is saved under a new name.
     documentPath_ = document ? path : QString();
-    lastKept_ = CurrentText();
+    heldName_ = QFileInfo(path).fileName();
+    imported_ = !document;
+    KeepCurrent();
     return true;
 }
 
@@ -216,11 +266,14 @@ bool DesignFiles::SaveTo(const QString& path) {
         return false;
     }
     documentPath_ = path;
-    lastKept_ = text;
+    heldName_ = QFileInfo(path).fileName();
+    imported_ = false;
+    KeepCurrent();
     return true;
 }
 
 void DesignFiles::Open() {
+    if (!MayReplace({})) return;
     const QString path = OpenFileName()(&window_, kOpenTitle, OpenFilters());
     if (!path.isEmpty()) OpenFile(path);
 }
@@ -236,10 +289,23 @@ bool DesignFiles::SaveAs() {
 }
 
 bool DesignFiles::MayClose() {
-    if (!lastKept_ || CurrentText() == *lastKept_) return true;
-    const QString text = QStringLiteral(
-        "The design has changed since it was last opened or saved. Save it before closing?");
-    switch (AskToSave()(&window_, text)) {
+    return MayDiscard(QStringLiteral("Save it before closing?"));
+}
+
+bool DesignFiles::MayReplace(const QString& name) {
+    return MayDiscard(name.isEmpty() ? QStringLiteral("Save it before opening another?")
+                                     : QStringLiteral("Save it before opening \u201c") + name +
+                                           QStringLiteral("\u201d?"));
+}
+
+// Save, Discard or Cancel for a changed design; true when it may go (saved or discarded).
+bool DesignFiles::MayDiscard(const QString& question) {
+    if (!Changed()) return true;
+    const QString since = kept_ && heldName_.isEmpty()
+                              ? QStringLiteral("The design has changed since it was started. ")
+                              : QStringLiteral("The design has changed since it was last "
+                                               "opened or saved. ");
+    switch (AskToSave()(&window_, since + question)) {
         case CloseChoice::Save: return Save();
         case CloseChoice::Discard: return true;
         case CloseChoice::Cancel: return false;

@@ -1,6 +1,7 @@
 // Designs in files, in the window: Open (Ctrl+O), Save (Ctrl+S) and Save As (Ctrl+Shift+S),
-// a file dropped on the window, and the question to save before closing a design that came
-// from a file or was saved and changed since. Saving is atomic: a failed save says why and
+// a file dropped on the window, and the question to save before a design changed since it was
+// started, opened or saved is closed or replaced by another. The window's title names the file
+// it holds and marks unsaved changes. Saving is atomic: a failed save says why and
 // leaves the old file as it was. Open takes a design document or any coefficient text the
 // import readers know (its stages become the digital stages, marked as hand edits).
 #pragma once
@@ -12,6 +13,9 @@
 #include <optional>
 #include <string>
 
+#include "document/design_document.h"
+#include "session/design_session.h"
+
 class QAction;
 class QMenu;
 class QWidget;
@@ -20,12 +24,23 @@ namespace sonteva {
 
 class SontevaWindow;
 
-class DesignFiles : public QObject {
+class DesignFiles : public QObject, private DesignListener {
     Q_OBJECT
 
 public:
     // Becomes a child of the window: its shortcuts, drops and closing.
     explicit DesignFiles(SontevaWindow& window);
+    ~DesignFiles() override;
+
+    // The design in the window now is the one started, unless a file was opened before (the
+    // window calls this once its first design is drawn): closing or replacing it asks only
+    // once it changes.
+    void DesignStarted() {
+        if (!kept_) KeepCurrent();
+    }
+    // The design differs from the one last started, opened or saved (the view and the
+    // fifteen-digit echo of a shown stage are no change).
+    bool Changed() const;
 
     // Adds a separator and the three entries (Open…, Save, Save As…) to a right-click menu.
     void AddEntries(QMenu& menu) const;
@@ -45,8 +60,12 @@ public:
     // The design document file that Save writes to (empty: none; Save asks for a name).
     const QString& DocumentPath() const { return documentPath_; }
 
-    // Whether the window may close now: asks to save a design from a file that changed since.
+    // Whether the window may close now: asks to save a design that changed since it was
+    // started, opened or saved.
     bool MayClose();
+    // The same before another design replaces it: the file `name` to be opened, or empty
+    // when the Open dialog is still to come.
+    bool MayReplace(const QString& name);
 
     // The dialogs, replaceable so that tests and tools never block on one. The file dialogs
     // return the chosen path or an empty text.
@@ -66,6 +85,11 @@ private:
     void WatchTopLevel();
     void Warn(const QString& title, const std::string& text) const;
     std::string CurrentText() const;
+    bool MayDiscard(const QString& question);
+    void KeepCurrent();
+    void ShowHeld();
+    void Redrawn() override { ShowHeld(); }
+    void SessionClosing() override { sessionGone_ = true; }
 
     SontevaWindow& window_;
     QAction* open_ = nullptr;
@@ -73,9 +97,12 @@ private:
     QAction* saveAs_ = nullptr;
     QWidget* topLevel_ = nullptr;
     QString documentPath_;
-    // The document as last opened or saved: the window asks before closing only when it
-    // holds one and the design differs from it.
-    std::optional<std::string> lastKept_;
+    QString heldName_;  // the file the design came from or went to (an import's too)
+    bool imported_ = false;
+    // The design as last started, opened or saved: the window asks before closing or
+    // replacing it only once the design differs from it.
+    std::optional<DesignDocument> kept_;
+    bool sessionGone_ = false;
 };
 
 // Adds the three file entries of the window that holds `widget` to `menu` (nothing when the

@@ -112,9 +112,11 @@ void SontevaWindow::showEvent(QShowEvent* event) {
     if (const QScreen* screen = this->screen(); screen != nullptr && isWindow())
         move(screen->availableGeometry().center() - rect().center());
     pbBlkDiag_->ShowPicture(BlockDiagramPicture(devicePixelRatioF()));
-    if (restored_) return;
-    session_.Activate();
-    lblTesk_->show();  // the brand, until the next redraw
+    if (!restored_) {
+        session_.Activate();
+        lblTesk_->show();  // the brand, until the next redraw
+    }
+    files_->DesignStarted();
 }
 
 void SontevaWindow::Restore(const DesignDocument& doc) {

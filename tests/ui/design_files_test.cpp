@@ -116,8 +116,9 @@ public:
         DesignFiles::SaveFileName() = [this](QWidget*, const QString&, const QString&) {
             return saveName;
         };
-        DesignFiles::AskToSave() = [this](QWidget*, const QString&) {
+        DesignFiles::AskToSave() = [this](QWidget*, const QString& text) {
             ++asked;
+            question = text;
             return answer;
         };
         SontevaWindow::ShowWarning() = [this](QWidget*, const QString& text, const QString&) {
@@ -137,6 +138,7 @@ public:
     QString saveName;
     DesignFiles::CloseChoice answer = DesignFiles::CloseChoice::Cancel;
     int asked = 0;
+    QString question;  // the last one asked
     std::vector<std::string> warnings;
     const QString& Filters() const { return filters_; }
 
@@ -368,7 +370,7 @@ TEST_F(DesignFilesTest, AFailedSaveKeepsTheOldFileSaysWhyAndLeavesTheDesignUnsav
 }
 
 // Closing asks only for a design that came from a file or was saved and changed since.
-TEST_F(DesignFilesTest, ClosingAsksToSaveOnlyAChangedDesignFromAFile) {
+TEST_F(DesignFilesTest, ClosingAsksToSaveOnlyAChangedDesign) {
     using Choice = DesignFiles::CloseChoice;
     const QString path = Path(QStringLiteral("kept.json"));
     struct Case {
@@ -387,7 +389,9 @@ TEST_F(DesignFilesTest, ClosingAsksToSaveOnlyAChangedDesignFromAFile) {
     };
     const auto nothing = [](SontevaWindow&) {};
     const std::vector<Case> cases = {
-        {"no file, changed", false, typeFc, Choice::Cancel, false, true, false},
+        {"no file, unchanged", false, nothing, Choice::Cancel, false, true, false},
+        {"no file, changed, cancel", false, typeFc, Choice::Cancel, true, false, false},
+        {"no file, changed, discard", false, typeFc, Choice::Discard, true, true, false},
         {"from a file, unchanged", true, nothing, Choice::Cancel, false, true, false},
         {"from a file, changed and back", true, viewAndBack, Choice::Cancel, false, true, false},
         {"from a file, changed, cancel", true, typeFc, Choice::Cancel, true, false, false},
@@ -489,6 +493,10 @@ TEST_F(DesignFilesTest, ABadFileChangesNothingAndSaysWhatIsWrongInOneLine) {
          "nul.json: document: byte " + std::to_string(document.size() + 1) + " (line " +
              std::to_string(std::count(document.begin(), document.end(), '\n') + 1) +
              ") is a NUL byte, which no text holds"},
+        {"picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20),
+         "picture.png: not a text file"},
+        {"random.bin", std::string("\xc3\x28\xa0\xa1\xe2\x28\xa1[1,2,3]\xf0\x90\x28\xbc", 17),
+         "random.bin: not a text file"},
         {"utf16.txt", std::string("\xFF\xFE[\0[\0" "1\0]\0]\0", 10),
          "utf16.txt: the text is UTF-16; save it as UTF-8"},
         {"large.txt", tooLarge,
@@ -503,6 +511,7 @@ TEST_F(DesignFilesTest, ABadFileChangesNothingAndSaysWhatIsWrongInOneLine) {
     SontevaWindow w;
     ShowAndActivate(w);
     HandMadeDesigns()[0].steps(w);
+    dialogs.answer = DesignFiles::CloseChoice::Discard;  // Open asks first: the design changed
     const DesignState state = w.State();
     const std::string listing = w.Listing();
     const std::vector<std::string> shown = Shown(w);
@@ -534,8 +543,9 @@ TEST_F(DesignFilesTest, ABadFileChangesNothingAndSaysWhatIsWrongInOneLine) {
         EXPECT_TRUE(Pixels(w, "pbFrequResp") == amplitude);
         EXPECT_TRUE(w.Files().DocumentPath().isEmpty());
     }
-    EXPECT_TRUE(w.close());  // no file was opened: nothing to ask
-    EXPECT_EQ(dialogs.asked, 0);
+    EXPECT_EQ(dialogs.asked, static_cast<int>(cases.size()));
+    EXPECT_TRUE(w.close());  // no file was opened: the changed design is still to be saved
+    EXPECT_EQ(dialogs.asked, static_cast<int>(cases.size()) + 1);
 }
 
 // Another tool's coefficients open as the digital stages, marked as hand edits; Save then
@@ -561,6 +571,80 @@ TEST_F(DesignFilesTest, ACoefficientTextOpensAsHandEditedDigitalStages) {
     EXPECT_TRUE(w.Files().Save());
     EXPECT_EQ(FileBytes(sos), text);
     EXPECT_EQ(w.Files().DocumentPath(), Path(QStringLiteral("from-sos.json")));
+}
+
+// Open and a dropped file ask before they replace a design changed since it was started,
+// opened or saved; a new view is no change. The title names the file and marks changes.
+TEST_F(DesignFilesTest, ReplacingAChangedDesignAsksFirstAndTheTitleSaysWhatIsHeld) {
+    using Choice = DesignFiles::CloseChoice;
+    const QString caption = QStringLiteral("Sonteva - Multistage - V0.8");
+    const QString other = Path(QStringLiteral("other.json"));
+    {
+        SontevaWindow made;
+        ShowAndActivate(made);
+        HandMadeDesigns()[2].steps(made);
+        dialogs.saveName = other;
+        ASSERT_TRUE(made.Files().SaveAs());
+    }
+    const auto drop = [](SontevaWindow& w, const QString& path) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QWidget* on = w.Control("pbFrequResp");
+        const QPoint at = on->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &enter);
+        QDropEvent event(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &event);
+    };
+    SontevaWindow w;
+    ShowAndActivate(w);
+    EXPECT_EQ(w.windowTitle(), caption);
+    dialogs.openName = other;
+
+    // Views, scales and stages shown are no change: nothing is asked.
+    ClickView(w, View::Phase);
+    Click(w.Control("cmdFSpanUp"));
+    Click(w.Control("optStage(1)"));
+    EXPECT_FALSE(w.Files().Changed());
+    EXPECT_EQ(w.windowTitle(), caption);
+
+    Type(Box(w, "tbFc"), QStringLiteral("1k"));
+    EXPECT_TRUE(w.Files().Changed());
+    EXPECT_EQ(w.windowTitle(), caption + QStringLiteral(" *"));
+    const DesignState changed = w.State();
+
+    dialogs.answer = Choice::Cancel;
+    Shortcut(w, Qt::CTRL | Qt::Key_O);
+    drop(w, other);
+    EXPECT_EQ(dialogs.asked, 2);
+    EXPECT_EQ(dialogs.question,
+              QStringLiteral("The design has changed since it was started. Save it before "
+                             "opening \u201cother.json\u201d?"));
+    EXPECT_EQ(w.State(), changed);
+
+    dialogs.answer = Choice::Discard;
+    drop(w, other);
+    EXPECT_EQ(dialogs.asked, 3);
+    EXPECT_EQ(w.State().Order, 10);
+    EXPECT_EQ(w.windowTitle(), caption + QStringLiteral(" - other.json"));
+    // Opened and unchanged: Open asks nothing.
+    Shortcut(w, Qt::CTRL | Qt::Key_O);
+    EXPECT_EQ(dialogs.asked, 3);
+
+    // Changed again, saved through the question under a new name.
+    Type(Box(w, "tbFc"), QStringLiteral("2k"));
+    EXPECT_EQ(w.windowTitle(), caption + QStringLiteral(" - other.json *"));
+    dialogs.answer = Choice::Save;
+    dialogs.saveName = Path(QStringLiteral("kept"));
+    Click(w.Control("cmdCoeffTxt"));
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(dialogs.asked, 4);
+    EXPECT_EQ(dialogs.question,
+              QStringLiteral("The design has changed since it was last opened or saved. Save it "
+                             "before closing?"));
+    EXPECT_EQ(w.windowTitle(), caption + QStringLiteral(" - other.json"));
+    EXPECT_EQ(FileBytes(other).toStdString(), WriteDesignDocument(w.Session().Document()));
+    EXPECT_TRUE(dialogs.warnings.empty());
 }
 
 TEST_F(DesignFilesTest, TheListingsMenuHoldsTheFileEntries) {
