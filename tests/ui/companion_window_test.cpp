@@ -299,6 +299,39 @@ TEST_F(CompanionWindowTest, StepSettlesAtDcGainAndTargetsDifferByTheirPrecision)
 
 // Bad input never reaches the plots as garbage: an unstable hand edit is cut and named, the
 // pictures are drawn, the figures read as words.
+// Every sample of a long run reaches the picture: the column it falls into is drawn from its
+// least to its largest sample, the first and last sample inside the frame's lines.
+TEST_F(CompanionWindowTest, LongRunsDrawEverySamplesExtremes) {
+    for (int samples : {1000, 4078, 65536}) {
+        SCOPED_TRACE(samples);
+        auto curves = std::make_shared<TimeResponsePlot::Curves>();
+        curves->samples = samples;
+        curves->exact.assign(static_cast<std::size_t>(samples), 0.0);
+        // Single-sample peaks: the first (a high-pass impulse), one in the middle, the last.
+        const std::vector<std::pair<int, double>> peaks = {
+            {0, 0.975}, {samples / 2 + 1, -0.8}, {samples - 1, 0.5}};
+        for (const auto& [n, v] : peaks) curves->exact[static_cast<std::size_t>(n)] = v;
+        TimeResponsePlot plot(QStringLiteral("Impulse response"));
+        plot.resize(560, 250);
+        plot.SetCurves(curves);
+        const QImage image = plot.grab().toImage();
+        const QRectF area = plot.PlotArea();
+        const auto [bottom, top] = plot.ValueRange();
+        const QRgb exact = TimeResponsePlot::ExactColour().rgb();
+        for (const auto& [n, v] : peaks) {
+            SCOPED_TRACE(n);
+            const double x = area.left() + 1 + double(n) / (samples - 1) * (area.width() - 2);
+            const double y = area.bottom() - (v - bottom) / (top - bottom) * area.height();
+            // The peak's pixel, within the pixel either way that rounding may move it.
+            bool drawn = false;
+            for (int px = int(x) - 1; px <= int(x) + 1; ++px)
+                for (int py = int(y) - 1; py <= int(y) + 1; ++py)
+                    drawn = drawn || image.pixel(px, py) == exact;
+            EXPECT_TRUE(drawn) << "x " << x << " y " << y;
+        }
+    }
+}
+
 TEST_F(CompanionWindowTest, UnstableAndDegenerateStagesAreMarkedNotDrawnAsGarbage) {
     c->Tabs()->setCurrentIndex(1);
     Order(4);

@@ -75,34 +75,42 @@ QRectF TimeResponsePlot::PlotArea() const {
 
 namespace {
 
-// The curve one pixel column at a time: a line through the samples where there are fewer
-// samples than columns, else a vertical stroke from the least to the largest of each column.
+// Where sample n (of 0..samples-1) lies: the first and the last sample in the pixel columns
+// just inside the frame's lines, which would hide them drawn on the lines.
+double SampleX(const QRectF& area, double n, int samples) {
+    return area.left() + 1 + n / std::max(1, samples - 1) * (area.width() - 2);
+}
+
+// The curve one pixel column at a time: a line through the samples where there are few per
+// column, else for each column a vertical stroke over every sample that falls into it (its
+// first, least, largest and last), so that no sample is lost at any length.
 QPolygonF CurveLine(const std::vector<double>& v, int samples, const QRectF& area, double bottom,
                     double top) {
     QPolygonF line;
     if (v.empty() || samples <= 0) return line;
-    const double xScale = area.width() / std::max(1, samples - 1);
     const double yScale = area.height() / (top - bottom);
     const auto y = [&](double value) { return area.bottom() - (value - bottom) * yScale; };
     const std::size_t n = v.size();
     const int columns = std::max(1, static_cast<int>(area.width()));
     if (static_cast<int>(n) <= 2 * columns) {
         line.reserve(static_cast<qsizetype>(n));
-        for (std::size_t i = 0; i < n; ++i) line << QPointF(area.left() + double(i) * xScale, y(v[i]));
+        for (std::size_t i = 0; i < n; ++i) line << QPointF(SampleX(area, double(i), samples), y(v[i]));
         return line;
     }
-    line.reserve(4 * (columns + 1));
-    const double perColumn = double(std::max(1, samples - 1)) / columns;
+    line.reserve(4 * (columns + 2));
+    const double x0 = SampleX(area, 0, samples);
+    const double xScale = (area.width() - 2) / std::max(1, samples - 1);
     std::size_t i = 0;
-    for (int c = 0; c <= columns && i < n; ++c) {
-        const std::size_t end = std::min(n, static_cast<std::size_t>((c + 0.5) * perColumn) + 1);
+    while (i < n) {
+        // The samples whose x rounds to this column.
+        const long column = std::lround(double(i) * xScale);
         const double first = v[i];
         double lo = first, hi = first;
-        for (; i < end; ++i) {
+        for (; i < n && std::lround(double(i) * xScale) == column; ++i) {
             lo = std::min(lo, v[i]);
             hi = std::max(hi, v[i]);
         }
-        const double x = area.left() + c;
+        const double x = x0 + double(column);
         line << QPointF(x, y(first)) << QPointF(x, y(lo)) << QPointF(x, y(hi)) << QPointF(x, y(v[i - 1]));
     }
     return line;
@@ -202,7 +210,7 @@ void TimeResponsePlot::DrawFrame(QPainter& p, const QRectF& area, int samples) c
     const double yStep = companion::GridStep(top_ - bottom_);
     const double xStep = std::max(1.0, std::round(companion::GridStep(samples - 1)));
     const auto yOf = [&](double v) { return area.bottom() - (v - bottom_) / (top_ - bottom_) * area.height(); };
-    const auto xOf = [&](double n) { return area.left() + n / (samples - 1) * area.width(); };
+    const auto xOf = [&](double n) { return SampleX(area, n, samples); };
     p.setPen(QPen(QColor(0xE2, 0xE2, 0xE2), 1));
     for (double k = std::ceil(bottom_ / yStep); k * yStep <= top_; ++k) p.drawLine(QPointF(area.left(), yOf(k * yStep)), QPointF(area.right(), yOf(k * yStep)));
     for (double k = 0; k * xStep <= samples - 1; ++k) p.drawLine(QPointF(xOf(k * xStep), area.top()), QPointF(xOf(k * xStep), area.bottom()));

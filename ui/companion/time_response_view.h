@@ -1,7 +1,8 @@
 // One time-response plot of the companion window: the double run of the cascade as a broad
 // line and, overlaid, a target's run of the same stages as a thin one, against the sample number; a dashed
 // line at the value the response settles at. Long runs are drawn one pixel column at a time
-// (the least and largest sample of the column), so the cost does not grow with the samples.
+// (a stroke over every sample of the column), so no sample is lost and the cost of drawing
+// does not grow with the samples.
 #pragma once
 
 #include <QHash>
@@ -32,8 +33,9 @@ public:
     void SetCurves(std::shared_ptr<const Curves> curves);
     const Curves* CurvesShown() const { return curves_.get(); }
 
-    // The vertical range drawn, bottom and top (for tests).
+    // The vertical range drawn, bottom and top, and the framed area it fills (for tests).
     std::pair<double, double> ValueRange() const { return {bottom_, top_}; }
+    QRectF PlotArea() const;
 
     static QColor ExactColour() { return {0x00, 0x40, 0xC0}; }
     static QColor TargetColour() { return {0xE0, 0x60, 0x00}; }
@@ -46,7 +48,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QRectF PlotArea() const;
     void FindRange();
     void DrawFrame(QPainter& p, const QRectF& area, int samples) const;
     // Texts of the frame, laid out once and kept.
