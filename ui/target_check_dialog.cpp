@@ -15,13 +15,11 @@
 #include <cmath>
 
 #include "export/optimize.h"
+#include "ui/text_colours.h"
 
 namespace sonteva {
 
 namespace {
-
-// The red of the warnings, as the window's own red text.
-constexpr const char* kWarningColour = "#C00000";
 
 QString Number(double v, int decimals) {
     if (std::isnan(v)) return QStringLiteral("n/a");
@@ -66,7 +64,12 @@ TargetCheckDialog::TargetCheckDialog(const std::vector<TargetCheck>& checks, QWi
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Tab leaves the table for the warnings and the buttons; the arrows move between cells.
+    table_->setTabKeyNavigation(false);
     QString html;
+    // The red of the window's own refused texts, lifted until it reads on a dark palette;
+    // the table and the warnings stand on the palette's base colour.
+    const QColor warningColour = ReadableRed(palette().color(QPalette::Base));
     for (std::size_t r = 0; r < checks.size(); ++r) {
         const TargetCheck& c = checks[r];
         const QStringList cells = {Name(c.format),
@@ -83,12 +86,12 @@ TargetCheckDialog::TargetCheckDialog(const std::vector<TargetCheck>& checks, QWi
             auto* item = new QTableWidgetItem(cells[col]);
             if (col > 0 && col + 1 < cells.size())
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (!c.warnings.empty()) item->setForeground(QColor(kWarningColour));
+            if (!c.warnings.empty()) item->setForeground(warningColour);
             table_->setItem(static_cast<int>(r), col, item);
         }
         for (const std::string& w : c.warnings) {
             html += QStringLiteral("<p style=\"color:%1; margin:0\">%2: %3</p>")
-                        .arg(QLatin1String(kWarningColour), Name(c.format),
+                        .arg(warningColour.name(), Name(c.format),
                              QString::fromStdString(w).toHtmlEscaped());
         }
     }
@@ -99,6 +102,7 @@ TargetCheckDialog::TargetCheckDialog(const std::vector<TargetCheck>& checks, QWi
     warnings_ = new QTextEdit(this);
     warnings_->setObjectName(QStringLiteral("targetCheckWarnings"));
     warnings_->setReadOnly(true);
+    warnings_->setTabChangesFocus(true);
     warnings_->setHtml(html.isEmpty() ? QStringLiteral("<p>No WARNING: every criterion passes.</p>")
                                       : html);
     layout->addWidget(warnings_);

@@ -2,7 +2,14 @@
 // window runs), another default font, and screens too small for the window. Driven on the
 // real window.
 #include <QApplication>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -22,8 +29,11 @@
 #include <string>
 
 #include "tests/ui/window_invariants.h"
+#include "ui/companion/companion_launcher.h"
+#include "ui/companion/companion_window.h"
 #include "ui/control_factory.h"
 #include "ui/screen_fit.h"
+#include "ui/target_check_dialog.h"
 #include "ui/text_colours.h"
 #include "ui/window_layout.h"
 
@@ -192,6 +202,70 @@ TEST_P(PaletteTest, EveryTextReadsOnItsOwnBackground) {
         }
         EXPECT_TRUE(red.red() == 255 && red.green() == red.blue()) << name;
     }
+}
+
+// Every text of a dialog or window beside the main one against its own background: labels,
+// boxes and lists, the target check's table cells (its WARNING rows included) and the colour
+// its warnings are written in.
+void ExpectDialogReadable(QWidget& dialog, bool light, const std::string& where) {
+    int checked = 0;
+    for (QWidget* c : dialog.findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(&dialog)) continue;
+        const QPalette p = c->palette();
+        const std::string what = where + " " + c->metaObject()->className() + " " +
+                                 c->objectName().toStdString();
+        if (qobject_cast<QLabel*>(c) || qobject_cast<QCheckBox*>(c) || qobject_cast<QRadioButton*>(c)) {
+            ExpectReadable(p.color(QPalette::WindowText), p.color(QPalette::Window), light, what);
+        } else if (qobject_cast<QLineEdit*>(c) || qobject_cast<QAbstractItemView*>(c) ||
+                   qobject_cast<QTextEdit*>(c) || qobject_cast<QAbstractSpinBox*>(c)) {
+            ExpectReadable(p.color(QPalette::Text), p.color(QPalette::Base), light, what);
+        } else if (qobject_cast<QPushButton*>(c) || qobject_cast<QComboBox*>(c)) {
+            ExpectReadable(p.color(QPalette::ButtonText), p.color(QPalette::Button), light, what);
+        } else {
+            continue;
+        }
+        ++checked;
+        if (auto* table = qobject_cast<QTableWidget*>(c)) {
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int col = 0; col < table->columnCount(); ++col) {
+                    const QBrush fg = table->item(r, col)->foreground();
+                    const QColor colour = fg.style() == Qt::NoBrush ? p.color(QPalette::Text) : fg.color();
+                    ExpectReadable(colour, p.color(QPalette::Base), light,
+                                   what + " cell " + std::to_string(r) + "," + std::to_string(col));
+                }
+        }
+        if (auto* text = qobject_cast<QTextEdit*>(c)) {
+            static const QRegularExpression colourOf(QStringLiteral("color:(#[0-9a-fA-F]{6})"));
+            for (const QRegularExpressionMatch& m : colourOf.globalMatch(text->toHtml()))
+                ExpectReadable(QColor(m.captured(1)), p.color(QPalette::Base), light, what + " html");
+        }
+    }
+    EXPECT_GT(checked, 1) << where;
+}
+
+// The target check of a design that fails in Q1.15 (red WARNING rows) and the companion's three
+// pages, opened under each palette.
+TEST_P(PaletteTest, TheTargetCheckAndTheCompanionReadOnIt) {
+    const DesktopPalette desktop = Palettes()[static_cast<std::size_t>(GetParam())];
+    QApplication::setPalette(desktop.palette);
+    SontevaWindow w;
+    ShowAndActivate(w);
+    Paste(Box(w, "tbFc"), QStringLiteral("48"));
+    ShowTargetCheck(w.State(), &w);
+    auto* check = w.findChild<TargetCheckDialog*>(QStringLiteral("targetCheckDialog"));
+    ASSERT_NE(check, nullptr);
+    ExpectDialogReadable(*check, desktop.light, std::string(desktop.name) + " target check");
+    check->close();
+
+    w.Companion().Open();
+    CompanionWindow* companion = w.Companion().Window();
+    ASSERT_NE(companion, nullptr);
+    for (int page = 0; page < companion->Tabs()->count(); ++page) {
+        companion->Tabs()->setCurrentIndex(page);
+        ExpectDialogReadable(*companion, desktop.light,
+                             std::string(desktop.name) + " companion page " + std::to_string(page));
+    }
+    companion->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, PaletteTest, ::testing::Values(0, 1, 2),

@@ -85,7 +85,8 @@ TEST_F(TargetCheckDialogTest, ShowsEveryRoundedFormatAndTheWarningsInRed) {
         ASSERT_TRUE(c.bestSnrDb.has_value());
         EXPECT_EQ(table->item(r, 8)->text(), QString::number(*c.bestSnrDb, 'f', 1));
         EXPECT_EQ(table->item(r, 9)->text().toStdString(), c.bestArrangement);
-        EXPECT_EQ(table->item(r, 0)->foreground().color() == QColor("#C00000"), !c.warnings.empty());
+        // The window's own red for refused texts (lifted on a dark palette).
+        EXPECT_EQ(table->item(r, 0)->foreground().color() == kRedText, !c.warnings.empty());
         warned += !c.warnings.empty();
     }
     ASSERT_GT(warned, 0);  // Q1.15 drowns in its truncation noise down there
@@ -99,7 +100,19 @@ TEST_F(TargetCheckDialogTest, ShowsEveryRoundedFormatAndTheWarningsInRed) {
         for (const std::string& warning : c.warnings)
             EXPECT_TRUE(plain.contains(QString::fromStdString(warning))) << warning;
     }
-    EXPECT_TRUE(html.contains(QStringLiteral("color:#c00000"), Qt::CaseInsensitive)) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("color:#ff0000"), Qt::CaseInsensitive)) << html.toStdString();
+
+    // Tab leaves the table for the buttons: Copy is in reach of the keyboard.
+    QApplication::setActiveWindow(dialog);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    for (int i = 0; i < 4 && next != nullptr && next->objectName() != "targetCheckCopy"; ++i) {
+        QTest::keyClick(next, Qt::Key_Tab);
+        next = QApplication::focusWidget();
+    }
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->objectName(), QStringLiteral("targetCheckCopy"));
 
     // "Copy" puts the table and the warnings on the clipboard.
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
