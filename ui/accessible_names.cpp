@@ -2,7 +2,9 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
@@ -165,6 +167,18 @@ void NameControlsForScreenReaders(const std::function<QWidget*(std::string_view)
             combo->lineEdit()->setAccessibleDescription(FromView(t.description));
         }
     }
+}
+
+void NameComboForScreenReaders(QComboBox& box, const QString& name) {
+    box.setAccessibleName(name);
+    AnswerNameOf(box);
+}
+
+void NameScrollBarsForScreenReaders(QAbstractScrollArea& area, const QString& what) {
+    area.verticalScrollBar()->setAccessibleName(QStringLiteral("Scroll ") + what +
+                                                QStringLiteral(" up and down"));
+    area.horizontalScrollBar()->setAccessibleName(QStringLiteral("Scroll ") + what +
+                                                  QStringLiteral(" sideways"));
 }
 
 void NameMenuForScreenReaders(QMenu& menu, const QString& name) {

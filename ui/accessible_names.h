@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+class QAbstractScrollArea;
+class QComboBox;
 class QMenu;
 class QString;
 class QWidget;
@@ -27,6 +29,14 @@ std::span<const AccessibleText> AccessibleTexts();
 // a control by its layout name.
 void NameControlsForScreenReaders(const std::function<QWidget*(std::string_view)>& control,
                                   int stage);
+
+// Names a list box for screen readers: the reader hears `name` as its name and the entry shown
+// as its value (Qt's own interface answers the entry as the name on Linux).
+void NameComboForScreenReaders(QComboBox& box, const QString& name);
+
+// Names the scroll bars of a scrolled control after it ("Scroll the listing up and down",
+// "... sideways"), `what` being "the listing".
+void NameScrollBarsForScreenReaders(QAbstractScrollArea& area, const QString& what);
 
 // Names a right-click menu for screen readers, and lets each entry (submenus too) be read as
 // its words alone: Qt reads an entry's whole text, so a shortcut written after a tab

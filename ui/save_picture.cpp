@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "ui/whole_file.h"
+#include "ui/accessible_names.h"
 
 namespace sonteva {
 
@@ -108,7 +109,7 @@ std::optional<PictureChoice> AskWithQtDialog(QWidget* parent, const QString& sug
             dialog.setDefaultSuffix(filter == svg ? QStringLiteral("svg") : QStringLiteral("png"));
         });
     auto* scale = new QComboBox(&dialog);
-    scale->setAccessibleName(QStringLiteral("Scale of the picture"));
+    NameComboForScreenReaders(*scale, QStringLiteral("Scale of the picture"));
     scale->addItem(QStringLiteral("1\u00d7, as on the screen"), 1.0);
     scale->addItem(QStringLiteral("2\u00d7"), 2.0);
     scale->addItem(QStringLiteral("4\u00d7"), 4.0);

@@ -19,6 +19,7 @@
 #include "ui/companion/companion_launcher.h"
 #include "ui/control_factory.h"
 #include "ui/design_files.h"
+#include "ui/keyboard_menus.h"
 #include "ui/listing_copy_menu.h"
 #include "ui/plot_menu.h"
 #include "ui/plot_readout_tips.h"
@@ -167,6 +168,7 @@ void SontevaWindow::LookUpControls() {
     pbGrpDelay_ = Get<QtPlotSurface>("pbGrpDelay");
     pbBlkDiag_ = Get<QtPlotSurface>("pbBlkDiag");
     tbCoeffTxt_ = Get<QPlainTextEdit>("tbCoeffTxt");
+    NameScrollBarsForScreenReaders(*tbCoeffTxt_, QStringLiteral("the coefficient listing"));
     for (const layout::Subscript& s : layout::StageSubscripts())
         subscripts_.emplace_back(Get<QLabel>(s.control), ToQString(s.digit));
 
@@ -245,6 +247,7 @@ void SontevaWindow::ConnectHandlers() {
     companion_->SetSavePicture(
         [this](QWidget& view, const QString&) { SavePictureWithDialog(view, this); });
     plotMenu_->AddAction(companion_->Action());
+    OpenMenusWithShiftF10(*this);
     requirements_ = new RequirementsLauncher(*this, session_);
     plotMenu_->AddAction(requirements_->Action());
 }

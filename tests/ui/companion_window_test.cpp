@@ -1,5 +1,6 @@
 // The companion window on the real main window, driven as a user: opened by its shortcut,
 // following typed edits, stage choices and orders, reading its texts and pixels.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -363,6 +364,51 @@ TEST_F(CompanionWindowTest, UnstableAndDegenerateStagesAreMarkedNotDrawnAsGarbag
     EXPECT_FALSE(poles.isNull());
     c->Tabs()->setCurrentIndex(1);
     (void)Picture(c->ResponsesView());
+}
+
+// Every control a reader can reach, as the reader meets it through QAccessible: named, and a
+// list not named after the entry it shows. Returns the ones that are not, one per line.
+std::string Unnamed(QWidget& top) {
+    std::string out;
+    std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(&top)};
+    while (!todo.empty()) {
+        QAccessibleInterface* a = todo.back();
+        todo.pop_back();
+        if (a == nullptr || a->state().invisible) continue;
+        for (int i = 0; i < a->childCount(); ++i) todo.push_back(a->child(i));
+        const QAccessible::Role role = a->role();
+        if (role != QAccessible::ComboBox && role != QAccessible::ScrollBar &&
+            role != QAccessible::SpinBox && role != QAccessible::PushButton &&
+            role != QAccessible::CheckBox && role != QAccessible::EditableText &&
+            role != QAccessible::PageTabList)
+            continue;
+        const QString name = a->text(QAccessible::Name);
+        const QString value = a->text(QAccessible::Value);
+        if (name.isEmpty() || (role == QAccessible::ComboBox && name == value))
+            out += std::to_string(role) + " \"" + name.toStdString() + "\" (" +
+                   (a->object() ? a->object()->metaObject()->className() : "?") + ")\n";
+    }
+    return out;
+}
+
+// The figures are read as what they say; the lists as what they choose; scroll bars as what
+// they scroll.
+TEST_F(CompanionWindowTest, AReaderHearsTheFiguresAndTheNameOfEveryControl) {
+    c->Tabs()->setCurrentIndex(1);
+    const auto read = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
+    const QString figures = read(c->Figures());
+    EXPECT_TRUE(figures.startsWith(QStringLiteral("Time response figures: Samples: "))) << figures.toStdString();
+    EXPECT_TRUE(figures.contains(QStringLiteral("DC gain: "))) << figures.toStdString();
+    TypeInto("tba1", QStringLiteral("-3"));  // unstable
+    EXPECT_TRUE(read(c->Notes()).contains(QStringLiteral("unstable"))) << read(c->Notes()).toStdString();
+    for (int page = 0; page < c->Tabs()->count(); ++page) {
+        c->Tabs()->setCurrentIndex(page);
+        EXPECT_EQ(Unnamed(*c), "") << "companion page " << page;
+    }
+    Click(w.Control("cmdCoeffTxt"));
+    EXPECT_EQ(Unnamed(w), "") << "main window";
 }
 
 TEST_F(CompanionWindowTest, EveryControlIsNamedAndEachViewOffersSavePicture) {

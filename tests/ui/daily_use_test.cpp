@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -123,6 +125,23 @@ TEST_F(DailyUseTest, ANewCornerKeepsAnalogHandEditsAndTransformsThemThere) {
     Click(w.Control("cmdButterw"));
     EXPECT_FALSE(w.Control("lblAnalogModified")->isVisible());
     EXPECT_EQ(CheckInvariants(w), "");
+}
+
+// Shift+F10 opens the menu of the control with the keyboard focus, as the Menu key does.
+TEST_F(DailyUseTest, ShiftF10OpensTheListingsMenu) {
+    Click(w.Control("cmdCoeffTxt"));
+    auto* listing = Find<QPlainTextEdit>(w, "tbCoeffTxt");
+    listing->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), listing);
+    QTest::keyClick(listing, Qt::Key_F10, Qt::ShiftModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction* a : menu->actions()) entries << a->text();
+    menu->close();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Copy as"))) << entries.join(", ").toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Target check\u2026")))
+        << entries.join(", ").toStdString();
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "ui/companion/companion_window.h"
+#include "ui/accessible_names.h"
+#include "ui/keyboard_menus.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +30,17 @@ QString Joined(const std::vector<std::string>& lines) {
     return out.join(QLatin1Char('\n'));
 }
 
+// A label of figures, read by a screen reader as what it shows: its title, then its lines
+// (the name of a label stands in for its text, so the name carries both).
+void ShowFigures(QLabel* label, const QString& title, const QString& text) {
+    label->setText(text);
+    QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& line : lines) line = line.trimmed();
+    label->setAccessibleName(lines.isEmpty() ? title
+                                             : title + QStringLiteral(": ") +
+                                                   lines.join(QStringLiteral("; ")));
+}
+
 }  // namespace
 
 CompanionWindow::CompanionWindow(DesignSession& session, QWidget* mainWindow)
@@ -39,6 +52,7 @@ CompanionWindow::CompanionWindow(DesignSession& session, QWidget* mainWindow)
     setAttribute(Qt::WA_QuitOnClose, false);
     tabs_ = new QTabWidget(this);
     tabs_->setAccessibleName(QStringLiteral("Companion views"));
+    OpenMenusWithShiftF10(*this);
     tabs_->addTab(BuildPolesPage(), QStringLiteral("Poles and zeros"));
     tabs_->addTab(BuildResponsesPage(), QStringLiteral("Impulse and step response"));
     tabs_->addTab(BuildNoisePage(), QStringLiteral("Round-off noise"));
@@ -79,7 +93,10 @@ QWidget* CompanionWindow::BuildPolesPage() {
     hint->setAccessibleName(QStringLiteral("How to read the plot"));
     connect(analog_, &QCheckBox::toggled, this, [this] { RefreshPoles(); });
     connect(poleZero_, &PoleZeroView::viewChanged, this,
-            [this] { notes_->setText(poleZero_->Notes().join(QLatin1Char('\n'))); });
+            [this] {
+                ShowFigures(notes_, QStringLiteral("Pole-zero notes"),
+                            poleZero_->Notes().join(QLatin1Char('\n')));
+            });
     connect(fit_, &QPushButton::clicked, poleZero_, &PoleZeroView::FitToView);
     connect(unitCircle_, &QPushButton::clicked, poleZero_, &PoleZeroView::ShowUnitCircle);
 
@@ -119,7 +136,7 @@ QWidget* CompanionWindow::BuildResponsesPage() {
     }
 
     target_ = new QComboBox(page);
-    target_->setAccessibleName(QStringLiteral("Target arithmetic"));
+    NameComboForScreenReaders(*target_, QStringLiteral("Target arithmetic"));
     target_->addItem(QStringLiteral("none"));
     for (const companion::TargetChoice& c : companion::kTargetChoices)
         target_->addItem(QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size())));
@@ -162,7 +179,7 @@ QWidget* CompanionWindow::BuildNoisePage() {
     noisePlot_ = new NoiseSpectrumPlot(noisePage_);
     noisePlot_->setObjectName(QStringLiteral("noiseSpectrum"));
     noiseTarget_ = new QComboBox(noisePage_);
-    noiseTarget_->setAccessibleName(QStringLiteral("Target arithmetic of the noise spectrum"));
+    NameComboForScreenReaders(*noiseTarget_, QStringLiteral("Target arithmetic of the noise spectrum"));
     for (const companion::TargetChoice& c : companion::kTargetChoices)
         noiseTarget_->addItem(QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size())));
     noiseFigures_ = new QLabel(noisePage_);
@@ -199,10 +216,11 @@ void CompanionWindow::RefreshNoise() {
         noisePlot_->SetSpectrum(std::nullopt, name,
                                 QStringLiteral("No spectrum: a stage of the design is not stable, "
                                                "or a run is not finite."));
-        noiseFigures_->setText(QString());
+        ShowFigures(noiseFigures_, QStringLiteral("Round-off noise figures"), QString());
         return;
     }
-    noiseFigures_->setText(
+    ShowFigures(
+        noiseFigures_, QStringLiteral("Round-off noise figures"),
         QStringLiteral("The %1 run minus the double run of the same stages on the target "
                        "check's first noise draw (8192 samples, peak 0.5), beside the predictor's "
                        "spectrum.\n\nSNR measured: %2 dB\nSNR predicted: %3 dB")
@@ -304,7 +322,7 @@ void CompanionWindow::RefreshResponses() {
     step_->SetCurves(std::move(step));
     std::vector<std::string> lines = companion::FigureLines(r, dc, figures, s.Fs, targetName);
     if (wanted == 0) lines.front() += " (auto)";
-    figures_->setText(Joined(lines));
+    ShowFigures(figures_, QStringLiteral("Time response figures"), Joined(lines));
 }
 
 }  // namespace sonteva

@@ -17,6 +17,7 @@
 
 #include "export/export_common.h"
 #include "ui/text_colours.h"
+#include "ui/accessible_names.h"
 
 namespace sonteva {
 
@@ -141,11 +142,11 @@ void RequirementsWindow::Build() {
 
     kind_ = new QComboBox(content);
     kind_->setObjectName(QStringLiteral("reqKind"));
-    kind_->setAccessibleName(QStringLiteral("Filter type"));
+    NameComboForScreenReaders(*kind_, QStringLiteral("Filter type"));
     for (const FilterKindName& k : kFilterKinds) kind_->addItem(FromView(k.name));
     family_ = new QComboBox(content);
     family_->setObjectName(QStringLiteral("reqFamily"));
-    family_->setAccessibleName(QStringLiteral("Prototype family"));
+    NameComboForScreenReaders(*family_, QStringLiteral("Prototype family"));
     for (std::string_view f : kRequirementFamilies) family_->addItem(FromView(f));
     order_ = new QSpinBox(content);
     order_->setObjectName(QStringLiteral("reqOrder"));
