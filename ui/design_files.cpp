@@ -1,6 +1,7 @@
 #include "ui/design_files.h"
 
 #include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -66,15 +68,17 @@ bool IsBinary(std::string_view bytes) {
 }  // namespace
 
 DesignFiles::FileDialog& DesignFiles::OpenFileName() {
-    static FileDialog dialog = [](QWidget* parent, const QString& caption, const QString& filters) {
-        return QFileDialog::getOpenFileName(parent, caption, QString(), filters);
+    static FileDialog dialog = [](QWidget* parent, const QString& caption, const QString& start,
+                                  const QString& filters) {
+        return QFileDialog::getOpenFileName(parent, caption, start, filters);
     };
     return dialog;
 }
 
 DesignFiles::FileDialog& DesignFiles::SaveFileName() {
-    static FileDialog dialog = [](QWidget* parent, const QString& caption, const QString& filters) {
-        return QFileDialog::getSaveFileName(parent, caption, QString(), filters);
+    static FileDialog dialog = [](QWidget* parent, const QString& caption, const QString& start,
+                                  const QString& filters) {
+        return QFileDialog::getSaveFileName(parent, caption, start, filters);
     };
     return dialog;
 }
@@ -250,6 +254,7 @@ bool DesignFiles::OpenFile(const QString& path) {
     // Save writes back only to a design document; an imported text is saved under a new name.
     documentPath_ = document ? path : QString();
     heldName_ = QFileInfo(path).fileName();
+    folder_ = QFileInfo(path).absolutePath();
     imported_ = !document;
     KeepCurrent();
     return true;
@@ -267,6 +272,7 @@ bool DesignFiles::SaveTo(const QString& path) {
     }
     documentPath_ = path;
     heldName_ = QFileInfo(path).fileName();
+    folder_ = QFileInfo(path).absolutePath();
     imported_ = false;
     KeepCurrent();
     return true;
@@ -274,18 +280,38 @@ bool DesignFiles::SaveTo(const QString& path) {
 
 void DesignFiles::Open() {
     if (!MayReplace({})) return;
-    const QString path = OpenFileName()(&window_, kOpenTitle, OpenFilters());
+    const QString start =
+        folder_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : folder_;
+    const QString path = OpenFileName()(&window_, kOpenTitle, start, OpenFilters());
     if (!path.isEmpty()) OpenFile(path);
 }
 
 bool DesignFiles::Save() { return documentPath_.isEmpty() ? SaveAs() : SaveTo(documentPath_); }
 
 bool DesignFiles::SaveAs() {
-    QString path = SaveFileName()(&window_, kSaveTitle,
+    QString path = SaveFileName()(&window_, kSaveTitle, SuggestedPath(),
                                   kDocumentFilter + QStringLiteral(";;All files (*)"));
     if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
     return SaveTo(path);
+}
+
+QString DesignFiles::SuggestedPath() const {
+    if (!documentPath_.isEmpty()) return documentPath_;
+    const QString folder =
+        folder_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : folder_;
+    const DesignState& s = window_.State();
+    QString family = QString::fromStdString(s.Filter).toLower();
+    if (family == QLatin1String("chebycheff")) family = QStringLiteral("chebyshev");
+    family.replace(QLatin1Char(' '), QLatin1Char('-'));
+    if (family.isEmpty()) family = QStringLiteral("hand-edited");
+    const char* kind = "lowpass";
+    if (s.band) kind = "band";
+    else if (!window_.Session().Marks().lowPass) kind = "highpass";
+    const QString name = family + QLatin1Char('-') + QString::number(s.Order) + QLatin1Char('-') +
+                         QLatin1String(kind) + QLatin1Char('-') + QString::number(s.Fc, 'g', 6) +
+                         QStringLiteral("Hz.json");
+    return QDir(folder).filePath(name);
 }
 
 bool DesignFiles::MayClose() {

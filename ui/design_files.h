@@ -59,6 +59,9 @@ public:
 
     // The design document file that Save writes to (empty: none; Save asks for a name).
     const QString& DocumentPath() const { return documentPath_; }
+    // Where Save As starts: the file held, else a name after the design ("butterworth-4-
+    // lowpass-1000Hz.json") in the folder last opened or saved from, else the documents folder.
+    QString SuggestedPath() const;
 
     // Whether the window may close now: asks to save a design that changed since it was
     // started, opened or saved.
@@ -68,10 +71,11 @@ public:
     bool MayReplace(const QString& name);
 
     // The dialogs, replaceable so that tests and tools never block on one. The file dialogs
-    // return the chosen path or an empty text.
+    // start at `start` (a folder, or a suggested file in one) and return the chosen path or an
+    // empty text.
     enum class CloseChoice { Save, Discard, Cancel };
     using FileDialog = std::function<QString(QWidget* parent, const QString& caption,
-                                             const QString& filters)>;
+                                             const QString& start, const QString& filters)>;
     using CloseQuestion = std::function<CloseChoice(QWidget* parent, const QString& text)>;
     static FileDialog& OpenFileName();
     static FileDialog& SaveFileName();
@@ -97,7 +101,8 @@ private:
     QAction* saveAs_ = nullptr;
     QWidget* topLevel_ = nullptr;
     QString documentPath_;
-    QString heldName_;  // the file the design came from or went to (an import's too)
+    QString heldName_;
+    QString folder_;  // of the last file opened or saved  // the file the design came from or went to (an import's too)
     bool imported_ = false;
     // The design as last started, opened or saved: the window asks before closing or
     // replacing it only once the design differs from it.

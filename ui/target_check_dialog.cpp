@@ -53,7 +53,10 @@ TargetCheckDialog::TargetCheckDialog(const std::vector<TargetCheck>& checks, QWi
                        "sines at the passband's peaks faded in and starting abruptly, a "
                        "full-scale step, the residue after a noise burst). The last columns: the "
                        "SNR of the same stages in their best order and scaling (\"Copy as, "
-                       "optimized\")."),
+                       "optimized\"). The check runs the stages as designed: a WARNING's "
+                       "--headroom is an option of the command-line designer (save the design, "
+                       "then sonteva-design --design FILE --headroom peak --format FORMAT); "
+                       "\"Copy as, optimized\" scales the stages here."),
         this);
     intro->setWordWrap(true);
     layout->addWidget(intro);

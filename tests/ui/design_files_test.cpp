@@ -109,11 +109,14 @@ public:
           save_(DesignFiles::SaveFileName()),
           ask_(DesignFiles::AskToSave()),
           warn_(SontevaWindow::ShowWarning()) {
-        DesignFiles::OpenFileName() = [this](QWidget*, const QString&, const QString& filters) {
+        DesignFiles::OpenFileName() = [this](QWidget*, const QString&, const QString&,
+                                             const QString& filters) {
             filters_ = filters;
             return openName;
         };
-        DesignFiles::SaveFileName() = [this](QWidget*, const QString&, const QString&) {
+        DesignFiles::SaveFileName() = [this](QWidget*, const QString&, const QString& start,
+                                             const QString&) {
+            saveStart = start;
             return saveName;
         };
         DesignFiles::AskToSave() = [this](QWidget*, const QString& text) {
@@ -136,6 +139,7 @@ public:
 
     QString openName;
     QString saveName;
+    QString saveStart;  // where the last Save As dialog started
     DesignFiles::CloseChoice answer = DesignFiles::CloseChoice::Cancel;
     int asked = 0;
     QString question;  // the last one asked
@@ -610,6 +614,9 @@ TEST_F(DesignFilesTest, ReplacingAChangedDesignAsksFirstAndTheTitleSaysWhatIsHel
 
     Type(Box(w, "tbFc"), QStringLiteral("1k"));
     EXPECT_TRUE(w.Files().Changed());
+    // Save As suggests a name after the design.
+    EXPECT_TRUE(w.Files().SuggestedPath().endsWith(QStringLiteral("/chebyshev-3-lowpass-1000Hz.json")))
+        << w.Files().SuggestedPath().toStdString();
     EXPECT_EQ(w.windowTitle(), caption + QStringLiteral(" *"));
     const DesignState changed = w.State();
 
@@ -627,6 +634,7 @@ TEST_F(DesignFilesTest, ReplacingAChangedDesignAsksFirstAndTheTitleSaysWhatIsHel
     EXPECT_EQ(dialogs.asked, 3);
     EXPECT_EQ(w.State().Order, 10);
     EXPECT_EQ(w.windowTitle(), caption + QStringLiteral(" - other.json"));
+    EXPECT_EQ(w.Files().SuggestedPath(), other);  // the file held
     // Opened and unchanged: Open asks nothing.
     Shortcut(w, Qt::CTRL | Qt::Key_O);
     EXPECT_EQ(dialogs.asked, 3);
