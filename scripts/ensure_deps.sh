@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  openbox x11-utils  # a real window manager for the window placement tests, xprop to wait for it
   fonts-dejavu-core fonts-liberation
   libcli11-dev nlohmann-json3-dev libsleef-dev
   libboost-dev  # Boost.Math: the elliptic integrals and Jacobi functions of the elliptic prototype

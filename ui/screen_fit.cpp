@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "ui/window_placement.h"
+
 namespace sonteva {
 
 namespace {
@@ -82,6 +84,9 @@ void ScreenFitHost::showEvent(QShowEvent* event) {
             setFixedSize(fit.client);
             move(fit.place.value_or(s.available.center() - rect().center()));
         }
+        // The frame is known only once the window manager has framed the window: then its
+        // title bar is brought inside the available area where the guess above left it out.
+        KeepFrameOnScreen(*this);
     }
     QScrollArea::showEvent(event);
 }

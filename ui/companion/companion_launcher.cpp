@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QScreen>
 
+#include "ui/window_placement.h"
+
 namespace sonteva {
 
 CompanionLauncher::CompanionLauncher(QWidget& mainWindow, DesignSession& session)
@@ -30,13 +32,22 @@ void CompanionLauncher::Open() {
     if (window_ == nullptr) {
         window_ = new CompanionWindow(session_, &main_);
         window_->SetSavePicture(savePicture_);
-        // Beside the main window where the screen has room, else where the system puts it.
+        // Beside the main window (its top-level: the host that scrolls it on a small screen)
+        // where the screen has room, else where it covers the least of it; the frame the main
+        // window has stands for the one this window will get.
         if (const QScreen* screen = main_.screen()) {
-            const QRect room = screen->availableGeometry();
-            const QRect frame = main_.frameGeometry();
-            if (frame.right() + 10 + window_->width() <= room.right())
-                window_->move(frame.right() + 10, frame.top());
+            const QWidget* top = main_.window();
+            const QRect frame = top->frameGeometry();
+            const QMargins margins(top->geometry().left() - frame.left(),
+                                   top->geometry().top() - frame.top(),
+                                   frame.right() - top->geometry().right(),
+                                   frame.bottom() - top->geometry().bottom());
+            window_->adjustSize();
+            const QSize outer = window_->size().grownBy(margins);
+            window_->move(PlaceBeside(frame, outer, screen->availableGeometry()));
         }
+        window_->show();
+        KeepFrameOnScreen(*window_);
     }
     window_->show();
     window_->raise();

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "ui/requirements/requirements_window.h"
+#include "ui/window_placement.h"
 
 namespace sonteva {
 
@@ -39,10 +40,12 @@ void RequirementsLauncher::Open() {
         if (const QScreen* screen = main_.screen()) {
             const QRect room = screen->availableGeometry();
             window_->resize(window_->size().boundedTo(room.size() - kFrameAllowance));
-            const QRect frame = main_.frameGeometry();
+            const QRect frame = main_.window()->frameGeometry();
             if (frame.left() - 10 - window_->width() >= room.left())
                 window_->move(frame.left() - 10 - window_->width(), frame.top());
         }
+        window_->show();
+        KeepFrameOnScreen(*window_);
     }
     window_->show();
     window_->raise();
