@@ -139,6 +139,9 @@ std::string RootReadout(const PoleZeroMap& map, int stage, const RootCluster& pl
     text += "\nRadius: " + Number(f.radius) + (z ? "" : " rad/s");
     text += "\nAngle: " + Number(f.angle * 180 / std::numbers::pi) + "\u00b0";
     text += "\nFrequency: " + Number(f.frequency) + " Hz";
+    // Q belongs to a pole pair's mode; a zero has none to speak of (one near the unit
+    // circle would read as a Q of millions).
+    if (place.poles == 0) return text;
     text += "\nQ: ";
     if (!f.q)
         text += "none (no mode)";

@@ -68,7 +68,7 @@ PlaneRect UnitCircleView();
 int RootsOutside(const PoleZeroMap& map, const PlaneRect& view);
 
 // The read-out of one place of a stage: what sits there, its value, radius, angle in
-// degrees, frequency in Hz and Q, one item a line.
+// degrees, frequency in Hz and, where poles sit, Q; one item a line.
 std::string RootReadout(const PoleZeroMap& map, int stage, const RootCluster& place);
 
 // The place of allPlaces at `value` (within kRootTolerance), if any.

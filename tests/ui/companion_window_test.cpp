@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -460,6 +461,47 @@ TEST_F(CompanionWindowTest, ReadoutOfAMarkUnderTheMouse) {
     EXPECT_TRUE(text->contains(QStringLiteral("Frequency: "))) << text->toStdString();
     EXPECT_TRUE(text->contains(QStringLiteral("\nQ: 0."))) << text->toStdString();  // a damped pair
     EXPECT_FALSE(c->PoleZero()->ReadoutAt(QPoint(2, 2)));
+
+    // A zero has no mode: its read-out names no Q (near the unit circle it would be millions).
+    const RootCluster* zero = nullptr;
+    for (const RootCluster& p : map.stages[0].places)
+        if (p.zeros > 0 && p.poles == 0) zero = &p;
+    ASSERT_NE(zero, nullptr);
+    const std::optional<QString> zeroText =
+        c->PoleZero()->ReadoutAt(c->PoleZero()->ToWidget(zero->value).toPoint());
+    ASSERT_TRUE(zeroText);
+    EXPECT_FALSE(zeroText->contains(QStringLiteral("Q:"))) << zeroText->toStdString();
+}
+
+// At a low corner the poles crowd at z = 1, where the unit circle's view shows them as one
+// mark: the wheel zooms about the pointer, the zoom stays for new roots, Fit undoes it.
+TEST_F(CompanionWindowTest, TheWheelZoomsThePoleZeroPlotAboutThePointer) {
+    TypeInto("tbFc", QStringLiteral("20"));
+    PoleZeroView* view = c->PoleZero();
+    const QPointF at = view->ToWidget({1.0, 0.0});
+    const double before = view->ViewRect().Width();
+    for (int notch = 0; notch < 40; ++notch) {
+        QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+    }
+    EXPECT_TRUE(view->Zoomed());
+    EXPECT_NEAR(view->ViewRect().Width(), before / std::pow(1.25, 40), before * 1e-9);
+    // z = 1 stays under the pointer.
+    const QPointF still = view->ToWidget({1.0, 0.0});
+    EXPECT_NEAR(still.x(), at.x(), 1.0);
+    EXPECT_NEAR(still.y(), at.y(), 1.0);
+    // Now the stage's two poles stand apart by more than a mark's size.
+    std::vector<QPointF> poles;
+    for (const RootCluster& p : view->Map().stages[0].places)
+        if (p.poles > 0) poles.push_back(view->ToWidget(p.value));
+    ASSERT_GE(poles.size(), 2u);
+    EXPECT_GT(std::hypot(poles[0].x() - poles[1].x(), poles[0].y() - poles[1].y()), 20);
+    const companion::PlaneRect zoomed = view->ViewRect();
+    TypeInto("tbFc", QStringLiteral("21"));
+    EXPECT_EQ(view->ViewRect(), zoomed);
+    Click(c->FitButton());
+    EXPECT_FALSE(view->Zoomed());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -82,26 +83,52 @@ void NoiseSpectrumPlot::paintEvent(QPaintEvent*) {
         const QString text = QString::number(db, 'f', 0) + QStringLiteral(" dB");
         p.drawText(QPointF(area.left() - m.horizontalAdvance(text) - 5, y + m.ascent() / 2 - 1), text);
     }
+    // The frequencies in kHz from 1 kHz on; a number that would run into the one before it
+    // is left out (the last, at Fs/2, is kept in place of its neighbour).
+    const bool kilo = half >= 1000;
+    std::array<QRectF, 6> boxes;
+    std::array<QString, 6> labels;
     for (int i = 0; i <= 5; ++i) {
-        const QString text = QString::number(half * i / 5, 'g', 5) + QStringLiteral(" Hz");
+        const double hz = half * i / 5;
+        const QString text = i == 0 ? QStringLiteral("0")
+                                    : QString::number(kilo ? hz / 1000 : hz, 'g', 4) +
+                                          (kilo ? QStringLiteral(" kHz") : QStringLiteral(" Hz"));
         const double x = area.left() + area.width() * i / 5;
         const double w = m.horizontalAdvance(text);
-        p.drawText(QPointF(std::clamp(x - w / 2, 0.0, width() - w), area.bottom() + m.ascent() + 4), text);
+        boxes[static_cast<std::size_t>(i)] =
+            QRectF(std::clamp(x - w / 2, 0.0, width() - w), area.bottom() + 4, w, m.height());
+        labels[static_cast<std::size_t>(i)] = text;
+    }
+    double drawnRight = -1e9;
+    for (int i = 0; i <= 5; ++i) {
+        const QRectF& b = boxes[static_cast<std::size_t>(i)];
+        const bool room = b.left() >= drawnRight + 6 &&
+                          (i == 5 || b.right() + 6 <= boxes[5].left() || i == 0);
+        if (!room) continue;
+        p.drawText(QPointF(b.left(), area.bottom() + m.ascent() + 4), labels[static_cast<std::size_t>(i)]);
+        drawnRight = b.right();
     }
     // The title and the legend.
     const QString title = QStringLiteral("Round-off noise of the target run, error power per bin of Fs/%1")
                               .arg(companion::kSpectrumSegment);
-    p.drawText(QPointF(area.left(), m.ascent() + 2), title);
+    // Cut short with an ellipsis where the plot is narrower than the title.
+    p.drawText(QPointF(area.left(), m.ascent() + 2),
+               m.elidedText(title, Qt::ElideRight, width() - area.left() - 4));
     if (!spectrum_) {
         p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, note_);
         return;
     }
     double x = area.left();
     const double y = m.height() + m.ascent() + 4;
-    for (const auto& [colour, width, text] :
+    // The measured curve's name says what was subtracted where there is room for it.
+    QString measured = QStringLiteral("measured (") + targetName_ + QStringLiteral(" - double)");
+    if (x + 30 + m.horizontalAdvance(QStringLiteral("predicted")) + 24 + 30 +
+            m.horizontalAdvance(measured) > width())
+        measured = QStringLiteral("measured");
+    for (const auto& [colour, penWidth, text] :
          {std::tuple{PredictedColour(), 3.0, QStringLiteral("predicted")},
-          std::tuple{MeasuredColour(), 1.0, QStringLiteral("measured (") + targetName_ + QStringLiteral(" - double)")}}) {
-        p.setPen(QPen(colour, width));
+          std::tuple{MeasuredColour(), 1.0, measured}}) {
+        p.setPen(QPen(colour, penWidth));
         p.drawLine(QPointF(x, y - m.ascent() / 3), QPointF(x + 24, y - m.ascent() / 3));
         p.setPen(ink);
         p.drawText(QPointF(x + 30, y), text);

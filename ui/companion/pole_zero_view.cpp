@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -48,12 +49,17 @@ void PoleZeroView::SetMap(companion::PoleZeroMap map, int shownStage, double Fc)
     shownStage_ = shownStage;
     Fc_ = Fc;
     if (map_.plane == Plane::S) unitCircle_ = false;
-    Refit();
+    if (zoomed_) {
+        emit viewChanged();  // the same view: only the notes may change
+    } else {
+        Refit();
+    }
     update();
 }
 
 void PoleZeroView::FitToView() {
     unitCircle_ = false;
+    zoomed_ = false;
     Refit();
     update();
 }
@@ -61,8 +67,38 @@ void PoleZeroView::FitToView() {
 void PoleZeroView::ShowUnitCircle() {
     if (map_.plane != Plane::Z) return;
     unitCircle_ = true;
+    zoomed_ = false;
     Refit();
     update();
+}
+
+void PoleZeroView::ZoomAt(QPointF position, double factor) {
+    if (!(factor > 0) || !std::isfinite(factor)) return;
+    const QRectF area = PlotArea();
+    if (area.width() <= 0 || area.height() <= 0) return;
+    // The plane point under the position, which the zoom keeps in place.
+    const double fx = (position.x() - area.left()) / area.width();
+    const double fy = (area.bottom() - position.y()) / area.height();
+    const double x = view_.left + fx * view_.Width();
+    const double y = view_.bottom + fy * view_.Height();
+    // From a millionth of the unit circle's size near the roots (where double still tells
+    // neighbouring roots apart) out to the largest view.
+    const double scale = std::max(1.0, std::max(std::abs(x), std::abs(y)));
+    const double width = std::clamp(view_.Width() / factor, 1e-6 * scale,
+                                    2 * companion::kLargestViewHalfWidth);
+    const double height = width * view_.Height() / view_.Width();
+    view_ = {x - fx * width, x + (1 - fx) * width, y - fy * height, y + (1 - fy) * height};
+    zoomed_ = true;
+    unitCircle_ = false;
+    emit viewChanged();
+    update();
+}
+
+void PoleZeroView::wheelEvent(QWheelEvent* event) {
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0) return;
+    ZoomAt(event->position(), std::pow(1.25, notches));
+    event->accept();
 }
 
 void PoleZeroView::Refit() {

@@ -30,6 +30,11 @@ public:
     // The unit circle with a small margin (z plane), until the next FitToView.
     void ShowUnitCircle();
     bool ShowsUnitCircle() const { return unitCircle_; }
+    // Zooms by `factor` (above 1: in) about a widget position, which keeps its place in the
+    // plane; the view then stays as zoomed for new roots, until FitToView or ShowUnitCircle.
+    // The mouse wheel zooms about the pointer, a notch a factor of 1.25.
+    void ZoomAt(QPointF position, double factor);
+    bool Zoomed() const { return zoomed_; }
     const companion::PlaneRect& ViewRect() const { return view_; }
 
     // Widget position of a point of the plane, and the stage and place of the mark under a
@@ -58,6 +63,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -79,6 +85,7 @@ private:
     int shownStage_ = 1;
     double Fc_ = 1000;
     bool unitCircle_ = false;
+    bool zoomed_ = false;
 
     struct BackgroundKey {
         companion::PlaneRect view;

@@ -64,11 +64,33 @@ void TimeResponsePlot::FindRange() {
     }
 }
 
+// The title (with the note where the run grows without bound) and the legend's names.
+QString TimeResponsePlot::TitleLine() const {
+    if (!curves_ || !curves_->growsFrom) return title_;
+    return title_ + QStringLiteral(" \u2014 grows without bound from n = %1").arg(*curves_->growsFrom);
+}
+
+QStringList TimeResponsePlot::LegendNames() const {
+    QStringList names{QStringLiteral("double")};
+    if (curves_ && !curves_->target.empty()) names << curves_->targetName;
+    return names;
+}
+
+// The legend stands right of the title on its line, or on a line of its own below it where
+// the plot is too narrow for both.
+bool TimeResponsePlot::LegendBelowTitle() const {
+    const QFontMetricsF fm(font());
+    double legend = 0;
+    for (const QString& name : LegendNames()) legend += fm.horizontalAdvance(name) + 30;
+    const double left = fm.horizontalAdvance(QStringLiteral("\u22120.000e+00")) + 8;
+    return fm.horizontalAdvance(TitleLine()) + 16 + legend > width() - left - 12;
+}
+
 QRectF TimeResponsePlot::PlotArea() const {
     const QFontMetricsF fm(font());
     const double left = fm.horizontalAdvance(QStringLiteral("\u22120.000e+00")) + 8;
-    // Above: the title; below: the sample numbers and the axis name.
-    const double top = fm.height() + 6;
+    // Above: the title (and the legend); below: the sample numbers and the axis name.
+    const double top = (LegendBelowTitle() ? 2 : 1) * fm.height() + 6;
     return {left, top, std::max(10.0, width() - left - 12),
             std::max(10.0, height() - top - 2 * fm.height() - 10)};
 }
@@ -229,7 +251,9 @@ void TimeResponsePlot::DrawFrame(QPainter& p, const QRectF& area, int samples) c
                                   area.right() - Width(t) / 2);
         DrawText(p, QPointF(x, area.bottom() + fm.ascent() + 3), t);
     }
-    DrawText(p, QPointF(area.left(), area.top() - 5), title_);
+    const bool below = LegendBelowTitle();
+    const double titleBaseline = area.top() - 5 - (below ? fm.height() : 0);
+    DrawText(p, QPointF(area.left(), titleBaseline), title_);
     const QString axis = QStringLiteral("sample n");
     DrawText(p, QPointF(area.right() - Width(axis), area.bottom() + fm.height() + fm.ascent() + 4), axis);
 
@@ -237,26 +261,26 @@ void TimeResponsePlot::DrawFrame(QPainter& p, const QRectF& area, int samples) c
     p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
     if (bottom_ <= 0 && top_ >= 0) p.drawLine(QPointF(area.left(), yOf(0)), QPointF(area.right(), yOf(0)));
 
-    // Legend on the title's line, right-aligned above the plot, and the mark where the double
-    // run stops.
+    // Legend on the title's line (or the line below it), right-aligned above the plot, and
+    // the mark where the double run stops.
     if (curves_) {
-        QStringList names{QStringLiteral("double")};
-        if (!curves_->target.empty()) names << curves_->targetName;
+        const QStringList names = LegendNames();
         double x = area.right();
-        const double ly = area.top() - 5 - fm.ascent() / 2 + 1;
+        const double baseline = area.top() - 5;
+        const double ly = baseline - fm.ascent() / 2 + 1;
         for (qsizetype i = names.size(); i-- > 0;) {
             const double w = Width(names[i]) + 30;
             x -= w;
             p.setPen(QPen(i == 0 ? ExactColour() : TargetColour(), i == 0 ? 3 : 1.5));
             p.drawLine(QPointF(x, ly), QPointF(x + 18, ly));
             p.setPen(QColor(0x10, 0x10, 0x10));
-            DrawText(p, QPointF(x + 22, area.top() - 5), names[i]);
+            DrawText(p, QPointF(x + 22, baseline), names[i]);
         }
         if (curves_->growsFrom) {
             // After the title: the run is cut there.
-            const QString t = QStringLiteral(" \u2014 grows without bound from n = %1").arg(*curves_->growsFrom);
+            const QString t = TitleLine().mid(title_.size());
             p.setPen(QColor(0xB0, 0x00, 0x00));
-            DrawText(p, QPointF(area.left() + Width(title_), area.top() - 5), t);
+            DrawText(p, QPointF(area.left() + Width(title_), titleBaseline), t);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QStaticText>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -48,6 +49,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QString TitleLine() const;
+    QStringList LegendNames() const;
+    bool LegendBelowTitle() const;
     void FindRange();
     void DrawFrame(QPainter& p, const QRectF& area, int samples) const;
     // Texts of the frame, laid out once and kept.
