@@ -1,6 +1,7 @@
 #include "analysis/group_delay_scale.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <string>
 
@@ -10,41 +11,42 @@ namespace sonteva {
 
 namespace {
 
-// The ladder ends where the surface's single-precision scale ends. Upwards at 1E38 s (index
-// 113): the two-sided layout's scale height of 2.02 full scales is still below the float
-// maximum of 3.4E38, the next full scale (2E38 s) would overflow it. Downwards at 2E-37 s
-// (index -111): the finest grid step, a tenth of the full scale, is 2E-38 and still a normal
-// float (above 1.18E-38); below it the grid would fall into subnormal values.
-constexpr int kMinGDScaleIdx = -111;
-constexpr int kMaxGDScaleIdx = 113;
+// The ladder runs from 1 ps to 1E6 s (11.6 days): a picosecond is a few samples at tens of
+// gigahertz, a million seconds the delay of a corner at a microhertz; beyond either the
+// buttons stop, as any button at its limit does. (The surface's single-precision scale would
+// hold 2E-37 s to 1E38 s, where no filter of this tool has its delays.)
+constexpr int kMinGDScaleIdx = -37;  // 10 * 1E-13 s
+constexpr int kMaxGDScaleIdx = 17;   // 10 * 1E5 s
 
-// Ladder index for a delay (seconds, > 0), held inside the drawable range: a delay beyond the
-// largest full scale, infinite included, takes the largest; one below the smallest the
-// smallest.
+// Ladder index for a delay (seconds, > 0), held inside the ladder: a delay beyond the largest
+// full scale, infinite included, takes the largest; one below the smallest the smallest.
 int DrawableIndexOf(double v) {
     if (v >= GDFullScale(kMaxGDScaleIdx)) return kMaxGDScaleIdx;
     if (v <= GDFullScale(kMinGDScaleIdx)) return kMinGDScaleIdx;
     return std::clamp(GDScaleIndexOf(v), kMinGDScaleIdx, kMaxGDScaleIdx);
 }
 
-// Label texts of a delay v > 0 (seconds): "500 µs", "20 as", "2E-37 s", and "-500 µs" for -v.
-std::string Delay(double v) {
-    std::string text = FormatEng(v);
-    // Below 1 ps the four decimals of pico lose the value ("0 p" from 5E-17 s down, ".0001 p"
-    // for 5E-17 s): a label that pico cannot write exactly says its value with the prefixes
-    // below pico instead. Values pico writes exactly (.1 p, .0002 p) read as before.
-    const double picos = v * 1E12;
-    const double shown = std::floor(picos * 10000 + 0.5) / 10000;
-    if (v > 0 && v < 1E-12 && std::abs(shown - picos) > 1E-9 * picos)
-        text = FormatEngBelowPico(v);
-    text += 's';
-    return text;
+// One unit for every label of the axis, the SI prefix that writes the full scale p from 1 up
+// to below 1000 ("500 µs", "1 ms"): the labels below it read in the same unit (".5 ms",
+// ".1 ms"), never in a unit of their own.
+struct DelayUnit {
+    double seconds;
+    const char* prefix;
+};
+DelayUnit UnitFor(double p) {
+    static constexpr DelayUnit kUnits[] = {
+        {1E3, "k"}, {1, ""}, {1E-3, "m"}, {1E-6, "\u00b5"}, {1E-9, "n"}, {1E-12, "p"}};
+    for (const DelayUnit& u : kUnits)
+        if (p >= u.seconds * (1 - 1E-12)) return u;
+    return kUnits[std::size(kUnits) - 1];
 }
-std::string NegativeDelay(double v) {
-    std::string text(1, '-');
-    text += Delay(v);
-    return text;
+
+// Label text of a delay v > 0 (seconds) in the axis's unit, to four decimals: "250 µs".
+std::string Delay(double v, const DelayUnit& unit) {
+    const double scaled = std::floor(v / unit.seconds * 10000 + 0.5) / 10000;
+    return WithoutBlanks(NumToText(scaled)) + " " + unit.prefix + "s";
 }
+std::string NegativeDelay(double v, const DelayUnit& unit) { return "-" + Delay(v, unit); }
 
 }  // namespace
 
@@ -97,6 +99,7 @@ GroupDelayLabels ScaleGroupDelayPlot(DesignState& s, PlotSurface& grpDelay, doub
     // sign (before the first guess) is drawn as the positive layout.
     GroupDelayLabels labels;
     const std::string zero(1, '0');
+    const DelayUnit unit = UnitFor(p);
     double top = p;
     double bottom = 0;
     int divisions = 10;
@@ -104,21 +107,21 @@ GroupDelayLabels ScaleGroupDelayPlot(DesignState& s, PlotSurface& grpDelay, doub
         top = 0;
         bottom = -p;
         labels.gd[10] = zero;
-        labels.gd[9] = NegativeDelay(p / 10);
-        labels.gd[5] = NegativeDelay(p / 2);
-        labels.gd[0] = NegativeDelay(p);
+        labels.gd[9] = NegativeDelay(p / 10, unit);
+        labels.gd[5] = NegativeDelay(p / 2, unit);
+        labels.gd[0] = NegativeDelay(p, unit);
     } else if (s.GDScaleNeg && s.GDScalePos) {
         bottom = -p;
         divisions = 20;
-        labels.gd[10] = Delay(p);
-        labels.gd[6] = Delay(p / 5);
+        labels.gd[10] = Delay(p, unit);
+        labels.gd[6] = Delay(p / 5, unit);
         labels.gd[5] = zero;
-        labels.gd[4] = NegativeDelay(p / 5);
-        labels.gd[0] = NegativeDelay(p);
+        labels.gd[4] = NegativeDelay(p / 5, unit);
+        labels.gd[0] = NegativeDelay(p, unit);
     } else {
-        labels.gd[10] = Delay(p);
-        labels.gd[5] = Delay(p / 2);
-        labels.gd[1] = Delay(p / 10);
+        labels.gd[10] = Delay(p, unit);
+        labels.gd[5] = Delay(p / 2, unit);
+        labels.gd[1] = Delay(p / 10, unit);
         labels.gd[0] = zero;
     }
 

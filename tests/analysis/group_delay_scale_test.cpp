@@ -71,7 +71,8 @@ TEST_F(GroupDelayScaleTest, StartGuessFromTheCorner) {
 TEST_F(GroupDelayScaleTest, StepsKeepTheLayout) {
     Scale();
     ASSERT_TRUE(StepGroupDelayScaleUp(s));
-    EXPECT_EQ(FromTop(Scale()), (std::vector<std::string>{"1 ms", "", "", "500 µs", "", "100 µs", "0"}));
+    // One unit for the axis, the full scale's.
+    EXPECT_EQ(FromTop(Scale()), (std::vector<std::string>{"1 ms", "", "", ".5 ms", "", ".1 ms", "0"}));
     EXPECT_EQ(s.GDScaleIdx, -10);
     ASSERT_TRUE(StepGroupDelayScaleDown(s));
     ASSERT_TRUE(StepGroupDelayScaleDown(s));
@@ -94,8 +95,8 @@ struct FitCase {
 
 TEST_F(GroupDelayScaleTest, FitToTheRecordedExtremes) {
     const std::vector<FitCase> cases{
-        {3E-3, 0, -8, true, false, {"5 ms", "", "", "2.5 ms", "", "500 µs", "0"}, 11},
-        {0, -3E-3, -8, false, true, {"0", "-500 µs", "", "-2.5 ms", "", "", "-5 ms"}, 10},
+        {3E-3, 0, -8, true, false, {"5 ms", "", "", "2.5 ms", "", ".5 ms", "0"}, 11},
+        {0, -3E-3, -8, false, true, {"0", "-.5 ms", "", "-2.5 ms", "", "", "-5 ms"}, 10},
         {1E-3, -4E-3, -8, true, true, {"5 ms", "", "1 ms", "0", "-1 ms", "", "-5 ms"}, 21},
         {4E-3, -1E-3, -8, true, true, {"5 ms", "", "1 ms", "0", "-1 ms", "", "-5 ms"}, 21},
     };
@@ -146,9 +147,9 @@ TEST_F(GroupDelayScaleTest, FitWinsOverAGuessOfTheSameRedraw) {
     EXPECT_FALSE(s.NextGDGuess);
 }
 
-// A thousand clicks either way stop at the edges of the ladder, where single precision ends:
-// full scales of 2E-37 s and 1E38 s; every surface value there is a normal float.
-TEST_F(GroupDelayScaleTest, StepsStopWhereTheSurfaceEnds) {
+// A thousand clicks either way stop at the ends of the ladder, 1 ps and 1E6 s, where no
+// filter of this tool has its delays; at a limit a click changes nothing.
+TEST_F(GroupDelayScaleTest, StepsStopAtTheEndsOfTheLadder) {
     Scale();
     for (const bool up : {true, false}) {
         int moved = 0;
@@ -157,48 +158,34 @@ TEST_F(GroupDelayScaleTest, StepsStopWhereTheSurfaceEnds) {
             if (up ? StepGroupDelayScaleUp(s) : StepGroupDelayScaleDown(s)) {
                 ++moved;
             } else {
-                EXPECT_EQ(s, before);  // at the limit nothing changes
+                EXPECT_EQ(s, before);
             }
         }
-        EXPECT_LT(moved, 250);
-        s.GDScaleNeg = true;  // two-sided: the largest surface values
+        EXPECT_LT(moved, 60);
+        s.GDScaleNeg = true;  // two-sided
         const GroupDelayLabels labels = Scale();
-        // The labels read as the number format gives them; below pico in E notation, never
-        // as a zero.
-        EXPECT_EQ(labels.gd[10], up ? "1E+26 Ts" : "2E-37 s")
-            << "P = " << GDFullScale(s.GDScaleIdx);
-        EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), up ? 1E38 : 2E-37);
-        EXPECT_EQ(labels.gd[6], up ? "2E+25 Ts" : "4E-38 s");
-        // One step further would leave single precision: the two-sided height overflows,
-        // or the grid step is no longer a normal float.
-        if (up)
-            EXPECT_TRUE(std::isinf(static_cast<float>(2.02 * GDFullScale(s.GDScaleIdx + 1))));
-        else
-            EXPECT_FALSE(std::isnormal(static_cast<float>(GDFullScale(s.GDScaleIdx - 1) / 10)));
-        EXPECT_TRUE(std::isnormal(grpDelay.ScaleTop()));
-        EXPECT_TRUE(std::isnormal(grpDelay.ScaleHeight()));
+        EXPECT_EQ(labels.gd[10], up ? "1000 ks" : "1 ps") << "P = " << GDFullScale(s.GDScaleIdx);
+        EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), up ? 1E6 : 1E-12);
+        EXPECT_EQ(labels.gd[6], up ? "200 ks" : ".2 ps");
         EXPECT_TRUE(grpDelay.AllFinite());
-        const std::vector<float> grid = grpDelay.HorizontalLinesAt(colours::kLightGrey);
-        EXPECT_GE(grid.size(), 20u);
-        EXPECT_LE(grid.size(), 21u);
-        for (float y : grid) EXPECT_TRUE(y == 0 || std::isnormal(y)) << y;
     }
 }
 
-// Every click down the ladder below pico changes what the labels say: no label of a non-zero
-// delay reads zero, and each full scale reads its own value.
-TEST_F(GroupDelayScaleTest, LabelsBelowPicoSayTheirValue) {
+// Every label of an axis reads in the full scale's unit, the SI prefix that writes it from 1
+// to below 1000; each step down the ladder changes what the top label says.
+TEST_F(GroupDelayScaleTest, OneUnitPerAxisChosenForItsLargestLabel) {
     struct Case {
         int index;
         std::vector<std::string> labels;  // lblGD10, 9, 6, 5, 4, 1, 0 of the positive layout
     };
     const Case cases[] = {
-        {-40, {".1 ps", "", "", ".05 ps", "", ".01 ps", "0"}},  // pico writes these exactly
-        {-49, {".0001 ps", "", "", "50 as", "", "10 as", "0"}},
-        {-60, {"20 zs", "", "", "10 zs", "", "2 zs", "0"}},
-        {-72, {"2 ys", "", "", "1 ys", "", "2E-25 s", "0"}},
-        {-78, {"2E-26 s", "", "", "1E-26 s", "", "2E-27 s", "0"}},
-        {-111, {"2E-37 s", "", "", "1E-37 s", "", "2E-38 s", "0"}},
+        {-11, {"500 µs", "", "", "250 µs", "", "50 µs", "0"}},  // the start-up scale
+        {-10, {"1 ms", "", "", ".5 ms", "", ".1 ms", "0"}},
+        {-28, {"1 ns", "", "", ".5 ns", "", ".1 ns", "0"}},  // not ".001 µs"
+        {-29, {"500 ps", "", "", "250 ps", "", "50 ps", "0"}},
+        {-37, {"1 ps", "", "", ".5 ps", "", ".1 ps", "0"}},
+        {-1, {"1 s", "", "", ".5 s", "", ".1 s", "0"}},
+        {10, {"5 ks", "", "", "2.5 ks", "", ".5 ks", "0"}},
     };
     Scale();  // the start-up guess
     for (const Case& c : cases) {
@@ -209,16 +196,17 @@ TEST_F(GroupDelayScaleTest, LabelsBelowPicoSayTheirValue) {
     while (StepGroupDelayScaleDown(s)) {
         const GroupDelayLabels labels = Scale();
         EXPECT_NE(labels.gd[10], previous) << "index " << s.GDScaleIdx;
+        const std::string unit = labels.gd[10].substr(labels.gd[10].find(' '));
         for (const std::string& text : FromTop(labels))
-            EXPECT_TRUE(text.find("0 ") != 0 && text.find(" 0") == std::string::npos)
-                << text << " at index " << s.GDScaleIdx;
+            EXPECT_TRUE(text.empty() || text == "0" || text.ends_with(unit))
+                << text << " beside " << labels.gd[10];
         previous = labels.gd[10];
     }
 }
 
 TEST_F(GroupDelayScaleTest, ExtremeCornersGiveTheEdgeScales) {
     for (const auto& [fc, p] : std::vector<std::pair<double, double>>{
-             {1E-300, 1E38}, {1E300, 2E-37}, {5E-324, 1E38}, {1E37, 2E-37}, {1E-38, 1E38}}) {
+             {1E-300, 1E6}, {1E300, 1E-12}, {5E-324, 1E6}, {1E37, 1E-12}, {1E-38, 1E6}}) {
         FormLoadDefaults(s);
         s.Fc = fc;
         Scale();
@@ -228,10 +216,10 @@ TEST_F(GroupDelayScaleTest, ExtremeCornersGiveTheEdgeScales) {
     // An index set out of range by hand comes back to the edge at the next redraw.
     s.GDScaleIdx = 32767;
     Scale();
-    EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), 1E38);
+    EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), 1E6);
     s.GDScaleIdx = -32768;
     Scale();
-    EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), 2E-37);
+    EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), 1E-12);
 }
 
 TEST_F(GroupDelayScaleTest, FitToHugeDelaysIsClampedToo) {
@@ -240,13 +228,13 @@ TEST_F(GroupDelayScaleTest, FitToHugeDelaysIsClampedToo) {
     s.GrpDelayMin = -1E250;
     RequestGroupDelayFit(s);
     Scale();
-    EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), 1E38);
+    EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), 1E6);
     EXPECT_TRUE(s.GDScalePos && s.GDScaleNeg);
     s.GrpDelayMax = 1E-200;
     s.GrpDelayMin = 0;
     RequestGroupDelayFit(s);
     Scale();
-    EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), 2E-37);
+    EXPECT_DOUBLE_EQ(GDFullScale(s.GDScaleIdx), 1E-12);
 }
 
 TEST_F(GroupDelayScaleTest, NoLayoutChosenYetDrawsThePositiveOne) {

@@ -134,21 +134,19 @@ TEST_F(WindowDetailsTest, ModifiedMarksAreNotStruckThroughByTheFrameEdge) {
 }
 
 // A unit delay with a negative first coefficient has a group delay down in the femtoseconds;
-// the fit takes the ladder index its measured extreme asks for, with nothing clamping it.
-TEST_F(WindowDetailsTest, GroupDelayFitReachesFarBelowAPicosecond) {
+// the fit stops at the ladder's smallest scale, 1 ps.
+TEST_F(WindowDetailsTest, GroupDelayFitOfDelaysBelowAPicosecondStopsAtTheLaddersEnd) {
     Click(w.Control("cmdNone"));
     Paste("tbb1", QStringLiteral("-.5"));
     Click(w.Control("cmdGrpDelay"));
     Click(w.Control("cmdGDFit"));
-    EXPECT_EQ(w.State().GDScaleIdx, -48);
-    EXPECT_EQ(Find<QLabel>(w, "lblGD10")->text().toStdString(),
-              FormatEng(GDFullScale(w.State().GDScaleIdx)) + "s");
+    EXPECT_EQ(GDFullScale(w.State().GDScaleIdx), 1E-12);
+    EXPECT_EQ(Find<QLabel>(w, "lblGD10")->text(), QStringLiteral("1 ps"));
     EXPECT_EQ(CheckInvariants(w), "");
 }
 
-// Stepped down through femto-, atto-, zepto- and yoctoseconds to the E notation of the smallest
-// scales, every group delay caption fits its label and the window.
-TEST_F(WindowDetailsTest, GroupDelayCaptionsStayWholeFarBelowAPicosecond) {
+// Stepped down to the smallest scale, every group delay caption fits its label and the window.
+TEST_F(WindowDetailsTest, GroupDelayCaptionsStayWholeDownToTheSmallestScale) {
     Click(w.Control("cmdGrpDelay"));
     QString top;
     for (int step = 0; step < 400; ++step) {
@@ -167,7 +165,7 @@ TEST_F(WindowDetailsTest, GroupDelayCaptionsStayWholeFarBelowAPicosecond) {
             EXPECT_FALSE(ShowsGarbage(label->text())) << name << " " << Printable(label->text());
         }
     }
-    EXPECT_TRUE(top.contains(QLatin1Char('E'))) << Printable(top);
+    EXPECT_EQ(top, QStringLiteral("1 ps")) << Printable(top);
 }
 
 // Only a pick from the list changes the order; a typed text ended by Return or by leaving the
