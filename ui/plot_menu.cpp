@@ -5,9 +5,13 @@
 #include <QWidget>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
+#include "analysis/plot_surface.h"
+#include "text/number_text.h"
 #include "ui/accessible_names.h"
+#include "ui/qt_plot_surface.h"
 #include "ui/save_picture.h"
 
 namespace sonteva {
@@ -29,6 +33,49 @@ constexpr std::array<CaptionedPlot, 3> kPlots{{
      {"lblFLeft", "lblFRight", "lblGD10", "lblGD9", "lblGD6", "lblGD5", "lblGD4", "lblGD1",
       "lblGD0"}},
 }};
+
+QColor ColourOf(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+// What a picture for a report names beside the window's own captions: the axes, a number at
+// each decade of frequency (and every 20 dB, or 10 dB on a short amplitude axis), and the
+// curves' colours.
+PictureAnnotation AnnotationOf(const QtPlotSurface& plot, std::string_view name) {
+    PictureAnnotation a;
+    a.xTitle = QStringLiteral("Frequency (Hz, logarithmic)");
+    const double left = plot.ScaleLeft();
+    const double span = plot.ScaleWidth();
+    if (span > 0 && std::isfinite(left) && std::isfinite(span))
+        for (double k = std::ceil(left); k <= left + span + 1e-9; ++k)
+            a.xTicks.push_back({(k - left) / span * plot.width(),
+                                QString::fromStdString(FormatEng(PowerOfTen(static_cast<int>(k))) + "Hz")});
+    QString quantity;
+    if (name == "pbFrequResp") {
+        quantity = QStringLiteral("Amplitude");
+        a.yTitle = QStringLiteral("Amplitude (dB)");
+        const double top = plot.ScaleTop() * 20.0;
+        const double height = plot.ScaleHeight() * 20.0;  // negative: down
+        if (height < 0 && std::isfinite(top) && std::isfinite(height)) {
+            const double step = -height <= 60 ? 10 : 20;
+            for (double db = std::floor(top / step) * step; db >= top + height - 1e-9; db -= step)
+                a.yTicks.push_back({(db - top) / height * plot.height(),
+                                    QString::number(db, 'g', 6) + QStringLiteral(" dB")});
+        }
+    } else if (name == "pbPhaseResp") {
+        quantity = QStringLiteral("Phase");
+        a.yTitle = QStringLiteral("Phase (degrees)");
+    } else {
+        quantity = QStringLiteral("Group delay");
+        a.yTitle = QStringLiteral("Group delay");
+    }
+    a.legend = {{ColourOf(colours::kGreen), QStringLiteral("analog")},
+                {ColourOf(colours::kDarkBlue), QStringLiteral("digital")},
+                {ColourOf(colours::kLightBlue), QStringLiteral("digital above Fs/2")}};
+    a.description = quantity + QStringLiteral(" of the analog cascade (green) and the digital "
+                                              "cascade (blue, light blue above Fs/2) from ") +
+                    QString::fromStdString(FormatEng(std::pow(10.0, left)) + "Hz to " +
+                                           FormatEng(std::pow(10.0, left + span)) + "Hz");
+    return a;
+}
 
 }  // namespace
 
@@ -54,6 +101,10 @@ void PlotMenu::AttachToPlots(const std::function<QWidget*(std::string_view)>& co
                 if (!name.empty()) captions.push_back(control(name));
             return captions;
         });
+        if (const auto* surface = qobject_cast<const QtPlotSurface*>(plot))
+            SetPictureAnnotation(*plot, [surface, name = entry.plot] {
+                return AnnotationOf(*surface, name);
+            });
     }
 }
 

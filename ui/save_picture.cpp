@@ -1,6 +1,7 @@
 #include "ui/save_picture.h"
 
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPen>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #if SONTEVA_SVG_PICTURES
@@ -18,7 +20,9 @@
 #endif
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "ui/whole_file.h"
@@ -39,13 +43,25 @@ private:
     std::function<std::vector<QWidget*>()> captions_;
 };
 
-const CaptionSource* CaptionSourceOf(const QWidget& shown) {
+class AnnotationSource : public QObject {
+public:
+    AnnotationSource(QWidget& shown, std::function<PictureAnnotation()> annotation)
+        : QObject(&shown), annotation_(std::move(annotation)) {}
+    PictureAnnotation Annotation() const { return annotation_(); }
+
+private:
+    std::function<PictureAnnotation()> annotation_;
+};
+
+template <class Source>
+const Source* SourceOf(const QWidget& shown) {
     for (const QObject* child : shown.children())
-        if (const auto* source = dynamic_cast<const CaptionSource*>(child)) return source;
+        if (const auto* source = dynamic_cast<const Source*>(child)) return source;
     return nullptr;
 }
 
-// The widgets of a picture with their places in it, in logical pixels.
+// The widgets of a picture with their places in it, in logical pixels, and what is written
+// around them.
 struct Layer {
     QWidget* widget;
     QPoint at;
@@ -53,16 +69,20 @@ struct Layer {
 struct Composition {
     QSize size;         // logical pixels
     QColor background;  // what shows between the widgets
-    std::vector<Layer> layers;
+    QColor ink;         // the annotation's texts
+    QFont font;
+    std::vector<Layer> layers;  // the shown widget first
+    std::optional<PictureAnnotation> annotation;
+    QMargins room;  // around the widgets, for the annotation
 };
 
-Composition Compose(QWidget& shown) {
+Composition Compose(QWidget& shown, bool annotated) {
     QWidget* window = shown.window();
     const auto placeOf = [window](const QWidget& w) {
         return QRect(w.mapTo(window, QPoint(0, 0)), w.size());
     };
     std::vector<QWidget*> widgets{&shown};
-    if (const CaptionSource* source = CaptionSourceOf(shown))
+    if (const auto* source = SourceOf<CaptionSource>(shown))
         for (QWidget* caption : source->Captions())
             if (caption != nullptr && caption != &shown && caption->window() == window &&
                 caption->isVisibleTo(window))
@@ -70,12 +90,96 @@ Composition Compose(QWidget& shown) {
     QRect bounds;
     for (const QWidget* w : widgets) bounds |= placeOf(*w);
     Composition c;
-    c.size = bounds.size();
     const QWidget* under = shown.parentWidget() != nullptr ? shown.parentWidget() : &shown;
     c.background = under->palette().color(under->backgroundRole());
+    c.ink = under->palette().color(QPalette::WindowText);
+    c.font = under->font();
+    const auto* source = annotated ? SourceOf<AnnotationSource>(shown) : nullptr;
+    if (source != nullptr) {
+        c.annotation = source->Annotation();
+        const QFontMetrics fm(c.font);
+        const int line = fm.height() + 4;
+        // A legend line on top, the y title turned along the left edge, the x ticks and title
+        // below; room on the right for the y ticks where no caption stands there.
+        int tickWidth = 0;
+        for (const PictureAnnotation::Tick& t : c.annotation->yTicks)
+            tickWidth = std::max(tickWidth, fm.horizontalAdvance(t.text) + 6);
+        const QRect plot = placeOf(shown);
+        c.room = QMargins(c.annotation->yTitle.isEmpty() ? 4 : line + 2,
+                          c.annotation->legend.empty() ? 4 : line + 2,
+                          std::max(4, plot.right() + tickWidth - bounds.right()),
+                          (c.annotation->xTitle.isEmpty() ? 4 : line + 2) +
+                              std::max(0, plot.bottom() + line - bounds.bottom()));
+    }
+    c.size = bounds.size().grownBy(c.room);
     for (QWidget* w : widgets)
-        c.layers.push_back(Layer{w, placeOf(*w).topLeft() - bounds.topLeft()});
+        c.layers.push_back(
+            Layer{w, placeOf(*w).topLeft() - bounds.topLeft() + QPoint(c.room.left(), c.room.top())});
     return c;
+}
+
+// The annotation over the composed widgets: ticks where no caption stands, the titles and
+// the legend.
+void Annotate(const Composition& c, QPainter& p) {
+    const PictureAnnotation& a = *c.annotation;
+    const Layer& shown = c.layers.front();
+    const QRect plot(shown.at, shown.widget->size());
+    std::vector<QRect> taken;
+    for (std::size_t i = 1; i < c.layers.size(); ++i)
+        taken.push_back(QRect(c.layers[i].at, c.layers[i].widget->size()).adjusted(-4, 0, 4, 0));
+    p.setFont(c.font);
+    p.setPen(c.ink);
+    const QFontMetrics fm(c.font);
+    const auto free = [&taken](const QRect& r) {
+        for (const QRect& t : taken)
+            if (t.intersects(r)) return false;
+        return true;
+    };
+    const auto write = [&](const QRect& r, const QString& text) {
+        if (!free(r)) return;
+        p.drawText(r, Qt::AlignCenter, text);
+        taken.push_back(r.adjusted(-6, 0, 6, 0));
+    };
+    // The numbers under the plot stand on the row of the captions there, if any.
+    int below = plot.bottom() + 2;
+    int row = plot.bottom() + 3;
+    bool captionBelow = false;
+    for (std::size_t i = 1; i < c.layers.size(); ++i) {
+        const QRect r(c.layers[i].at, c.layers[i].widget->size());
+        if (r.top() <= plot.bottom()) continue;
+        below = std::max(below, r.bottom() + 1);
+        if (!captionBelow || r.top() < row) row = r.top() + (r.height() - fm.height()) / 2;
+        captionBelow = true;
+    }
+    for (const PictureAnnotation::Tick& t : a.xTicks) {
+        const int w = fm.horizontalAdvance(t.text) + 2;
+        write(QRect(plot.left() + qRound(t.at) - w / 2, row, w, fm.height()), t.text);
+    }
+    for (const PictureAnnotation::Tick& t : a.yTicks) {
+        const int w = fm.horizontalAdvance(t.text) + 2;
+        write(QRect(plot.right() + 4, plot.top() + qRound(t.at) - fm.height() / 2, w, fm.height()),
+              t.text);
+    }
+    if (!a.xTitle.isEmpty())
+        p.drawText(QRect(plot.left(), below + 2, plot.width(), fm.height()), Qt::AlignCenter,
+                   a.xTitle);
+    if (!a.yTitle.isEmpty()) {
+        p.save();
+        p.translate(2 + fm.ascent(), plot.center().y());
+        p.rotate(-90);
+        const int w = fm.horizontalAdvance(a.yTitle);
+        p.drawText(QPointF(-w / 2.0, 0), a.yTitle);
+        p.restore();
+    }
+    int x = plot.left();
+    const int y = 2 + fm.ascent();
+    for (const PictureAnnotation::Entry& e : a.legend) {
+        p.setPen(QPen(e.colour, 2));
+        p.drawLine(QPointF(x, y - fm.ascent() / 3.0), QPointF(x + 22, y - fm.ascent() / 3.0));
+        p.setPen(c.ink);
+        p.drawText(QPointF(x + 28, y), e.name);
+        x += 28 + fm.horizontalAdvance(e.name) + 18;
+    }
 }
 
 void Paint(const Composition& c, QPainter& p) {
@@ -83,6 +187,7 @@ void Paint(const Composition& c, QPainter& p) {
     for (const Layer& layer : c.layers)
         layer.widget->render(&p, layer.at, QRegion(),
                              QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    if (c.annotation) Annotate(c, p);
 }
 
 QString FailedToWrite(const QString& path, const QString& why) {
@@ -113,17 +218,25 @@ std::optional<PictureChoice> AskWithQtDialog(QWidget* parent, const QString& sug
     scale->addItem(QStringLiteral("1\u00d7, as on the screen"), 1.0);
     scale->addItem(QStringLiteral("2\u00d7"), 2.0);
     scale->addItem(QStringLiteral("4\u00d7"), 4.0);
+    // A picture for a report names its axes and curves; the plain one is the screen's.
+    auto* annotated = new QCheckBox(QStringLiteral("Name the axes and the curves (for a report)"),
+                                    &dialog);
+    annotated->setObjectName(QStringLiteral("pictureAnnotated"));
+    annotated->setChecked(true);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         auto* label = new QLabel(QStringLiteral("Scale:"), &dialog);
         label->setBuddy(scale);
         const int row = grid->rowCount();
         grid->addWidget(label, row, 0);
         grid->addWidget(scale, row, 1);
+        grid->addWidget(annotated, row + 1, 1);
     } else {
         scale->hide();  // a dialog without Qt's grid: the size shown
+        annotated->hide();
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return PictureChoice{dialog.selectedFiles().front(), scale->currentData().toDouble()};
+    return PictureChoice{dialog.selectedFiles().front(), scale->currentData().toDouble(),
+                         !annotated->isHidden() && annotated->isChecked()};
 }
 
 // A file name from what the widget is called: "Amplitude plot" -> "amplitude-plot.png".
@@ -137,11 +250,17 @@ QString SuggestedName(const QWidget& shown) {
 }  // namespace
 
 void SetPictureCaptions(QWidget& shown, std::function<std::vector<QWidget*>()> captions) {
-    delete CaptionSourceOf(shown);
+    delete SourceOf<CaptionSource>(shown);
     new CaptionSource(shown, std::move(captions));
 }
 
-bool WritePicture(QWidget& shown, const QString& path, double scale, QString* error) {
+void SetPictureAnnotation(QWidget& shown, std::function<PictureAnnotation()> annotation) {
+    delete SourceOf<AnnotationSource>(shown);
+    new AnnotationSource(shown, std::move(annotation));
+}
+
+bool WritePicture(QWidget& shown, const QString& path, double scale, QString* error,
+                  bool annotated) {
     const auto fail = [&](const QString& why) {
         if (error != nullptr) *error = FailedToWrite(path, why);
         return false;
@@ -153,7 +272,7 @@ bool WritePicture(QWidget& shown, const QString& path, double scale, QString* er
         return fail(QStringLiteral("the name must end in .png or .svg"));
 
     // Made in memory first, so that the file gets the picture in one checked write.
-    const Composition c = Compose(shown);
+    const Composition c = Compose(shown, annotated);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -179,7 +298,9 @@ bool WritePicture(QWidget& shown, const QString& path, double scale, QString* er
         // drawing programs show it at its size in pixels.
         svg.setResolution(96);
         svg.setTitle(shown.accessibleName());
-        svg.setDescription(shown.accessibleDescription());
+        svg.setDescription(c.annotation && !c.annotation->description.isEmpty()
+                               ? c.annotation->description
+                               : shown.accessibleDescription());
         QPainter p;
         if (!p.begin(&svg)) return fail(QStringLiteral("the drawing could not be started"));
         Paint(c, p);
@@ -213,7 +334,7 @@ void SavePictureWithDialog(QWidget& shown, QWidget* parent) {
     if (!choice || choice->path.isEmpty()) return;
     folder = QFileInfo(choice->path).absolutePath();
     QString error;
-    if (!WritePicture(shown, choice->path, choice->scale, &error))
+    if (!WritePicture(shown, choice->path, choice->scale, &error, choice->annotated))
         ShowPictureMessage()(parent, error);
 }
 

@@ -4,6 +4,7 @@
 // vectors in SVG; a failed save says why and leaves nothing behind.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -20,6 +21,8 @@
 #include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <unistd.h>
 
@@ -327,6 +330,52 @@ TEST_F(PlotPictureTest, SvgIsVectorsThatRenderLikeTheScreen) {
     }
 }
 
+// A picture for a report: the screen's picture whole inside it, and around it the axes named,
+// a number at each decade (and every 20 dB), the curves' legend, and a description of the
+// picture rather than of the control ("click to redraw").
+TEST_F(PlotPictureTest, AReportPictureNamesItsAxesAndCurves) {
+    for (const PlotView& v : Plots()) {
+        Click(w.Control(v.button));
+        const QImage screen = ScreenOfPlot(v);
+        QString error;
+        ASSERT_TRUE(WritePicture(*Plot(v), Path("report.png"), 1, &error, true)) << error.toStdString();
+        const QImage report = Read(Path("report.png"));
+        ASSERT_GT(report.width(), screen.width()) << v.plot;
+        ASSERT_GT(report.height(), screen.height()) << v.plot;
+        // The plot as the screen shows it stands in it unchanged (the numbers between the
+        // captions go beside it).
+        const QRect plot(Plot(v)->geometry().topLeft() - PictureFrame(v).topLeft(), Plot(v)->size());
+        const QImage drawn = screen.copy(plot);
+        bool inside = false;
+        for (int y = 0; y <= report.height() - drawn.height() && !inside; ++y)
+            for (int x = 0; x <= report.width() - drawn.width() && !inside; ++x)
+                inside = report.copy(x, y, drawn.width(), drawn.height()) == drawn;
+        EXPECT_TRUE(inside) << v.plot;
+        if (const char* dir = std::getenv("SONTEVA_SCREENSHOT_DIR"))
+            report.save(QString::fromUtf8(dir) + QStringLiteral("/report-") +
+                        QString::fromLatin1(v.plot) + QStringLiteral(".png"));
+        // The legend's colours are drawn.
+        int green = 0;
+        for (int y = 0; y < report.height(); ++y)
+            for (int x = 0; x < report.width(); ++x) green += report.pixel(x, y) == qRgb(0, 0xC0, 0);
+        EXPECT_GT(green, 0) << v.plot;
+
+        ASSERT_TRUE(WritePicture(*Plot(v), Path("report.svg"), 1, &error, true)) << error.toStdString();
+        QFile file(Path("report.svg"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const char* words : {"Frequency (Hz, logarithmic)", ">analog<", ">digital<", ">1 kHz<",
+                                  ">10 kHz<"})
+            EXPECT_TRUE(text.contains(QLatin1String(words))) << v.plot << " " << words;
+        if (std::string_view(v.plot) == "pbFrequResp") {
+            EXPECT_TRUE(text.contains(QStringLiteral("Amplitude (dB)")));
+            EXPECT_TRUE(text.contains(QStringLiteral(">-40 dB<"))) << "the values between the ends";
+        }
+        EXPECT_FALSE(text.contains(QStringLiteral("click"))) << v.plot;
+        EXPECT_TRUE(text.contains(QStringLiteral("from 100 Hz to 100 kHz"))) << v.plot;
+    }
+}
+
 // A folder nobody may write to: made read-only, or, for a process that writes anywhere (root),
 // sysfs.
 QString ReadOnlyFolder(const QTemporaryDir& base) {
@@ -434,6 +483,7 @@ TEST_F(PlotPictureTest, TheSaveDialogOffersPngSvgAndTheScale) {
     QtPlotSurface* plot = Find<QtPlotSurface>(w, "pbFrequResp");
     QStringList filters;
     QStringList scales;
+    bool annotatedByDefault = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) return;
@@ -445,6 +495,11 @@ TEST_F(PlotPictureTest, TheSaveDialogOffersPngSvgAndTheScale) {
             for (int i = 0; i < scale->count(); ++i) scales << scale->itemText(i);
             scale->setCurrentIndex(1);
         }
+        // A picture for a report is the default; this one is the screen's alone.
+        if (auto* report = dialog->findChild<QCheckBox*>(QStringLiteral("pictureAnnotated"))) {
+            annotatedByDefault = report->isChecked();
+            QTest::mouseClick(report, Qt::LeftButton, {}, QPoint(8, report->height() / 2));
+        }
         // The file type picked with the keyboard, as a user does; then a name without suffix.
         if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
             QTest::keyClick(types, Qt::Key_Down);
@@ -454,6 +509,7 @@ TEST_F(PlotPictureTest, TheSaveDialogOffersPngSvgAndTheScale) {
     SavePictureWithDialog(*plot, &w);
     EXPECT_EQ(filters, (QStringList{"PNG picture (*.png)", "SVG drawing (*.svg)"}));
     EXPECT_EQ(scales.size(), 3);
+    EXPECT_TRUE(annotatedByDefault);
     ASSERT_TRUE(QFileInfo::exists(Path("typed.svg"))) << "the type's suffix is added";
     QSvgRenderer svg(Path("typed.svg"));
     ASSERT_TRUE(svg.isValid());
