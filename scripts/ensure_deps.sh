@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake make g++ pkg-config
+  ccache  # ./test.sh and ./run.sh compile through it: a second run rebuilds only what changed
   qt6-base-dev libgl-dev
   qt6-svg-dev  # "Save picture…" writes SVG through QSvgGenerator
   libgtest-dev libgmock-dev libbenchmark-dev
