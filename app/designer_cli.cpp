@@ -172,12 +172,7 @@ bool HasWarning(const std::string& text) {
 
 // 17 significant digits: reads back to the same double. "inf", "-inf", "nan" where the
 // evaluation gives them (a zero of the transfer function reads -inf dB).
-void AppendNumber(std::string& out, double value) {
-    std::array<char, 32> buffer{};
-    const auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                         std::chars_format::general, 17);
-    if (ec == std::errc()) out.append(buffer.data(), ptr);
-}
+void AppendNumber(std::string& out, double value) { out += RoundTripText(value); }
 
 void AppendResponse(std::string& out, const CascadeResponse& r) {
     out += ',';

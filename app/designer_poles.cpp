@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/roots.h"
+#include "text/number_text.h"
 
 namespace sonteva {
 
@@ -59,14 +60,6 @@ const char* KindName(RootKind kind) { return kind == RootKind::Pole ? "pole" : "
 // Of an angle from atan2: on the scale of the true pi, so -1 reads 180 degrees exactly.
 double Degrees(double radians) { return radians * 180 / std::numbers::pi; }
 
-// 17 significant digits: reads back to the same double.
-std::string Number(double value) {
-    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-    std::array<char, 32> buffer{};
-    const auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                         std::chars_format::general, 17);
-    return ec == std::errc() ? std::string(buffer.data(), ptr) : std::string();
-}
 
 constexpr const char* kHeader =
     "domain,stage,kind,place,real,imaginary,radius,angle_deg,frequency_hz,q\n";
@@ -81,8 +74,8 @@ std::string Csv(const std::vector<Row>& rows) {
             const std::complex<double> v = r.root.root.value;
             for (const double x : {v.real(), v.imag(), r.figures.radius,
                                    Degrees(r.figures.angle), r.figures.frequency})
-                out += ',' + Number(x);
-            out += ',' + (r.figures.q ? Number(*r.figures.q) : std::string());
+                out += ',' + RoundTripText(x);
+            out += ',' + (r.figures.q ? RoundTripText(*r.figures.q) : std::string());
         } else {
             out += ",,,,,,";
         }

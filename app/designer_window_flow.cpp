@@ -1,23 +1,9 @@
 #include "app/designer_window_flow.h"
 
-#include <array>
-#include <charconv>
-
 #include "session/design_session.h"
 #include "text/number_text.h"
 
 namespace sonteva {
-
-namespace {
-
-// The shortest text that reads back to exactly v, as a user would type the value.
-std::string Typed(double v) {
-    std::array<char, 32> buffer{};
-    const auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v);
-    return ec == std::errc() ? std::string(buffer.data(), ptr) : NumToText(v);
-}
-
-}  // namespace
 
 ReadResult<DesignDocument> DesignedAsInTheWindow(const DesignRequest& request) {
     // Its own boxes take what it writes at once. Nothing is plotted, so the redraws leave the
@@ -44,15 +30,15 @@ ReadResult<DesignDocument> DesignedAsInTheWindow(const DesignRequest& request) {
         int missing = 0;
         for (const Entry& e : entries) {
             if (*e.inForce == e.wanted) continue;
-            session.EditText(e.box, Typed(e.wanted));
+            session.EditText(e.box, ShortestText(e.wanted));
             (*e.inForce == e.wanted ? taken : missing) += 1;
         }
         if (missing == 0 || taken == 0) break;
     }
     for (const Entry& e : entries) {
         if (*e.inForce != e.wanted)
-            return {std::nullopt, "--fc " + Typed(request.Fc) + " --fs " + Typed(request.Fs) +
-                                      " --ripple " + Typed(request.ChebydB) +
+            return {std::nullopt, "--fc " + ShortestText(request.Fc) + " --fs " + ShortestText(request.Fs) +
+                                      " --ripple " + ShortestText(request.ChebydB) +
                                       ": the window does not take these values together"};
     }
     session.SelectPassType(request.lowPass);

@@ -19,6 +19,7 @@
 #include "core/tolerance.h"
 #include "document/number_literal.h"
 #include "document/text_file.h"
+#include "text/number_text.h"
 
 namespace sonteva {
 
@@ -42,12 +43,6 @@ constexpr std::array<std::string_view, 5> kViewNames = {"amplitude", "phase", "g
 struct FieldError {
     std::string message;
 };
-
-std::string NumberText(double x) {
-    std::array<char, 64> buf{};
-    const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), x);
-    return std::string(buf.data(), result.ptr);
-}
 
 [[noreturn]] void Fail(const std::string& field, const std::string& what) {
     throw FieldError{field + ": " + what};
@@ -555,13 +550,13 @@ std::string SchemeStateProblem(const ToleranceScheme& t) {
     for (std::size_t i = 0; i < edges; ++i) {
         for (const auto& [value, name] : {std::pair{t.pass[i], "pass_hz"}, std::pair{t.stop[i], "stop_hz"}}) {
             if (!(value > 0 && value < t.Fs / 2) || !std::isfinite(value))
-                return std::string("design.scheme.") + name + ": " + NumberText(value) +
+                return std::string("design.scheme.") + name + ": " + ShortestText(value) +
                        " Hz is not between 0 and fs_hz / 2";
         }
     }
     if (!(t.RP > 0 && t.RP < t.AS) || !std::isfinite(t.AS))
-        return "design.scheme.rp_db: " + NumberText(t.RP) + " is not above 0 and below as_db " +
-               NumberText(t.AS);
+        return "design.scheme.rp_db: " + ShortestText(t.RP) + " is not above 0 and below as_db " +
+               ShortestText(t.AS);
     return {};
 }
 
@@ -573,8 +568,8 @@ std::string BandStateProblem(const DesignState& s) {
             return "design.order: " + std::to_string(s.Order) + " is not 2, the order of a notch";
         if (!s.Filter.empty())
             return "design.prototype: \"" + s.Filter + "\" is not \"\": a notch has no prototype";
-        if (!(band.F0 > 0)) return "design.f0_hz: " + NumberText(band.F0) + " is not above 0 Hz";
-        if (!(band.Q > 0)) return "design.q: " + NumberText(band.Q) + " is not above 0";
+        if (!(band.F0 > 0)) return "design.f0_hz: " + ShortestText(band.F0) + " is not above 0 Hz";
+        if (!(band.Q > 0)) return "design.q: " + ShortestText(band.Q) + " is not above 0";
         return {};
     }
     if (s.Order % 2 != 0)
@@ -583,12 +578,12 @@ std::string BandStateProblem(const DesignState& s) {
     if (s.Filter == kPresetNone)
         return "design.prototype: a " + type + " has no None prototype";
     if (s.Filter == kPresetChebyshev && !(s.ChebydB < 3))
-        return "design.ripple_db: " + NumberText(s.ChebydB) + " is not below 3 dB, as a " + type +
+        return "design.ripple_db: " + ShortestText(s.ChebydB) + " is not below 3 dB, as a " + type +
                " needs";
-    if (!(band.F1 > 0)) return "design.f1_hz: " + NumberText(band.F1) + " is not above 0 Hz";
+    if (!(band.F1 > 0)) return "design.f1_hz: " + ShortestText(band.F1) + " is not above 0 Hz";
     if (!(band.F1 < band.F2))
-        return "design.f2_hz: " + NumberText(band.F2) + " is not above f1_hz " +
-               NumberText(band.F1) + " Hz";
+        return "design.f2_hz: " + ShortestText(band.F2) + " is not above f1_hz " +
+               ShortestText(band.F1) + " Hz";
     return {};
 }
 
@@ -615,27 +610,27 @@ std::string DocumentProblem(const DesignDocument& doc) {
     for (std::string_view name : kPresetNames) known = known || s.Filter == name;
     if (!known) return "design.prototype: \"" + s.Filter + "\" is not a prototype";
     if (IsFiniteZeroFamily(s.Filter) && !(s.AttendB > 0 && std::isfinite(s.AttendB)))
-        return "design.attenuation_db: " + NumberText(s.AttendB) + " is not above 0 dB";
+        return "design.attenuation_db: " + ShortestText(s.AttendB) + " is not above 0 dB";
     if (s.scheme) {
         if (std::string problem = SchemeStateProblem(*s.scheme); !problem.empty()) return problem;
     }
     if (s.Order < 1 || s.Order > kMaxOrder)
         return "design.order: " + std::to_string(s.Order) + " is not a whole number from 1 to 10";
     if (!(s.Fc > 0) || !std::isfinite(s.Fc))
-        return "design.fc_hz: " + NumberText(s.Fc) + " is not above 0 Hz";
+        return "design.fc_hz: " + ShortestText(s.Fc) + " is not above 0 Hz";
     if (!(s.Fs > 0) || !std::isfinite(s.Fs))
-        return "design.fs_hz: " + NumberText(s.Fs) + " is not above 0 Hz";
+        return "design.fs_hz: " + ShortestText(s.Fs) + " is not above 0 Hz";
     if (!(s.ChebydB > 0) || !std::isfinite(s.ChebydB))
-        return "design.ripple_db: " + NumberText(s.ChebydB) + " is not above 0 dB";
+        return "design.ripple_db: " + ShortestText(s.ChebydB) + " is not above 0 dB";
     if (RippleRefusesOrder(s.ChebydB, s.Order))
-        return "design.ripple_db: " + NumberText(s.ChebydB) + " with order " +
+        return "design.ripple_db: " + ShortestText(s.ChebydB) + " with order " +
                std::to_string(s.Order) + ": " + std::string(kRippleNeedsOrderTwo);
     if (s.band) {
         if (std::string problem = BandStateProblem(s); !problem.empty()) return problem;
     }
     if (!DesignsAreFinite(s.Fc, s.Fs, s.ChebydB))
-        return "design.fc_hz: " + NumberText(s.Fc) + " Hz with fs_hz " + NumberText(s.Fs) +
-               " Hz and ripple_db " + NumberText(s.ChebydB) +
+        return "design.fc_hz: " + ShortestText(s.Fc) + " Hz with fs_hz " + ShortestText(s.Fs) +
+               " Hz and ripple_db " + ShortestText(s.ChebydB) +
                ": some design at these values is not finite";
     if (s.Stage < 1 || s.Stage > StagesInUse(s.Order))
         return "window.shown_stage: " + std::to_string(s.Stage) + " is not a stage of order " +
@@ -643,14 +638,14 @@ std::string DocumentProblem(const DesignDocument& doc) {
     if (int(s.AR) + int(s.PR) + int(s.GD) + int(s.BD) + int(s.CT) != 1)
         return "window.view: not exactly one view is shown";
     if (!(s.FLeft > 0) || !std::isfinite(s.FLeft))
-        return "window.frequency_axis.left_hz: " + NumberText(s.FLeft) + " is not above 0 Hz";
+        return "window.frequency_axis.left_hz: " + ShortestText(s.FLeft) + " is not above 0 Hz";
     if (s.FScaleSpan < 1 || s.FScaleSpan > 5)
         return "window.frequency_axis.decades: " + std::to_string(s.FScaleSpan) +
                " is not from 1 to 5";
     if (!(std::abs(s.ATop) <= kATopReach))
-        return "window.amplitude_axis.top_20db: " + NumberText(s.ATop) + " is not within -11..11";
+        return "window.amplitude_axis.top_20db: " + ShortestText(s.ATop) + " is not within -11..11";
     if (!(s.ASpan > 0 && s.ASpan <= kASpanReach))
-        return "window.amplitude_axis.span_10db: " + NumberText(s.ASpan) +
+        return "window.amplitude_axis.span_10db: " + ShortestText(s.ASpan) +
                " is not above 0 and at most 14";
     if (s.GDScaleIdx < kMinGDScaleIdx || s.GDScaleIdx > kMaxGDScaleIdx)
         return "window.group_delay_axis.scale_index: " + std::to_string(s.GDScaleIdx) +

@@ -117,12 +117,6 @@ float ToFloat(double x) {
     return static_cast<float>(x);
 }
 
-std::string ShortestText(double x) {
-    std::array<char, 64> buf{};
-    const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), x);
-    return std::string(buf.data(), result.ptr);
-}
-
 std::string PrototypeText(const DesignState& s) {
     std::string text = s.Filter;
     const auto db = [](double v) { return WithoutBlanks(NumToText(v)) + " dB"; };

@@ -51,8 +51,6 @@ std::string FloatText(float x);
 // Unitless. The float nearest to x; beyond the float range the infinity of its sign (a plain
 // conversion would be undefined there).
 float ToFloat(double x);
-// Unitless. The shortest text that reads back to the same double ("3500", "0.1").
-std::string ShortestText(double x);
 // An integer literal of a fixed-point type with `fractionBits` (15: int16_t / q15_t, 31:
 // int32_t / q31_t); the most negative value as an expression, since its magnitude alone does
 // not fit the type in C.

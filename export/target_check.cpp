@@ -15,6 +15,7 @@
 #include "target/biquad.h"
 #include "target/target_measures.h"
 #include "target/target_model.h"
+#include "text/number_text.h"
 
 namespace sonteva {
 

@@ -43,15 +43,6 @@ std::string FrequencyHint(std::string_view box) {
            ": a frequency above 0 in Hz, with k or M and Hz if wanted (48000, 48k, 2.4 kHz)";
 }
 
-// The shortest text that reads back to exactly v ("3500", "0.5", "1e-05"): what a frequency
-// or ripple box shows for a restored or handed-over value, so that its change rule takes the
-// same double.
-std::string ExactText(double v) {
-    std::array<char, 32> buffer{};
-    const auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v);
-    return ec == std::errc() ? std::string(buffer.data(), ptr) : NumToText(v);
-}
-
 }  // namespace
 
 std::string AnalogFrameCaption(int stage) {
@@ -548,9 +539,9 @@ void DesignSession::Restore(const DesignDocument& doc) {
     selectedStage_ = index;
     observer_->StageShown(s_.Stage);
 
-    WriteBox(Box::Fc, ExactText(s_.Fc));
-    WriteBox(Box::Fs, ExactText(s_.Fs));
-    WriteBox(Box::ChebydB, ExactText(s_.ChebydB));
+    WriteBox(Box::Fc, ShortestText(s_.Fc));
+    WriteBox(Box::Fs, ShortestText(s_.Fs));
+    WriteBox(Box::ChebydB, ShortestText(s_.ChebydB));
     for (Box box : {Box::Fc, Box::Fs, Box::ChebydB}) Accept(box, true);
     observer_->PrewarpShown(NumToText(s_.g));
     ShowAnalogCoefficients();
@@ -590,7 +581,7 @@ bool DesignSession::TakeDesign(const DesignState& designed, bool lowPass) {
     s_.AttendB = designed.AttendB;
     s_.scheme = designed.scheme;
     s_.ChebydB = ripple;
-    WriteBox(Box::ChebydB, ExactText(ripple));
+    WriteBox(Box::ChebydB, ShortestText(ripple));
     Accept(Box::ChebydB, true);
     restoring_ = false;
     if (designed.band || designed.scheme) {
@@ -610,7 +601,7 @@ bool DesignSession::TakeDesign(const DesignState& designed, bool lowPass) {
     s_.Filter = designed.Filter;
     s_.Fc = designed.Fc;
     ShowOrder(designed.Order);
-    WriteBox(Box::Fc, ExactText(s_.Fc));
+    WriteBox(Box::Fc, ShortestText(s_.Fc));
     Accept(Box::Fc, true);
     if (lowPass != lowPass_) {
         lowPass_ = lowPass;
@@ -694,7 +685,7 @@ void DesignSession::ShowWhole(const DesignState& designed) {
     s_.c = designed.c;
     s_.d = designed.d;
     ShowOrder(designed.Order);
-    WriteBox(Box::Fc, ExactText(s_.Fc));
+    WriteBox(Box::Fc, ShortestText(s_.Fc));
     Accept(Box::Fc, true);
     observer_->PrewarpShown(NumToText(s_.g));
     ShowAnalogCoefficients();

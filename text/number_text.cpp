@@ -102,6 +102,19 @@ std::string NumToText(double x) { return FormatNumber(x, 15, 15); }
 
 std::string NumToText(float x) { return FormatNumber(x, 7, 7); }
 
+std::string ShortestText(double x) {
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x);
+    return std::string(buffer.data(), result.ptr);
+}
+
+std::string RoundTripText(double x) {
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
+                                      std::chars_format::general, 17);
+    return std::string(buffer.data(), result.ptr);
+}
+
 double TextToNum(std::string_view s) {
     // Gather the longest number prefix with the skipped characters taken out, then convert it
     // in one go. The grammar: [+|-] digits [. digits] [(E|e) [+|-] digits], where the digits on

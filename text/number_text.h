@@ -18,6 +18,16 @@ std::string NumToText(double x);
 // fixed form for rounded magnitudes in [1E-4, 1E7).
 std::string NumToText(float x);
 
+// Unitless, any double. The shortest text that reads back to exactly x, in general form
+// ("3500", "0.1", "1e-05"; "inf", "-inf", "nan"), whatever the locale: what a box shows for a
+// value handed over from elsewhere, so that its rule takes the same double.
+std::string ShortestText(double x);
+
+// Unitless, any double. 17 significant digits in general form ("0.10000000000000001"; "inf",
+// "-inf", "nan"), which read back to x exactly in every reader of decimal doubles: the columns
+// of the command-line designer's CSV texts.
+std::string RoundTripText(double x);
+
 // Unitless. Reads the longest leading number, ignoring blanks, tabs and line feeds anywhere;
 // 0 when no digit was read. Never returns a value that is not finite (overflow reads as 0).
 double TextToNum(std::string_view s);

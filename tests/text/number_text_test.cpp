@@ -340,3 +340,41 @@ TEST(GDScaleIndexOf, PicksSmallestFullScaleNotBelow) {
 
 }  // namespace
 }  // namespace sonteva
+
+namespace sonteva {
+namespace {
+
+// The two exact texts of a double: the shortest that reads back, and 17 significant digits.
+TEST(ExactNumberTexts, Table) {
+    struct Case {
+        double x;
+        const char* shortest;
+        const char* roundTrip;
+    };
+    const Case cases[] = {
+        {3500, "3500", "3500"},
+        {0.1, "0.1", "0.10000000000000001"},
+        {-0.25, "-0.25", "-0.25"},
+        {1e-5, "1e-05", "1.0000000000000001e-05"},
+        {2400, "2400", "2400"},
+        {1.0 / 3, "0.3333333333333333", "0.33333333333333331"},
+        {1e300, "1e+300", "1.0000000000000001e+300"},
+        {0, "0", "0"},
+        {std::numeric_limits<double>::infinity(), "inf", "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf", "-inf"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308", "1.7976931348623157e+308"},
+        {std::numeric_limits<double>::denorm_min(), "5e-324", "4.9406564584124654e-324"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shortest);
+        EXPECT_EQ(ShortestText(c.x), c.shortest);
+        EXPECT_EQ(RoundTripText(c.x), c.roundTrip);
+        if (std::isfinite(c.x)) {
+            EXPECT_EQ(std::strtod(ShortestText(c.x).c_str(), nullptr), c.x);
+            EXPECT_EQ(std::strtod(RoundTripText(c.x).c_str(), nullptr), c.x);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sonteva

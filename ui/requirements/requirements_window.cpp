@@ -18,6 +18,7 @@
 #include "export/export_common.h"
 #include "ui/text_colours.h"
 #include "ui/accessible_names.h"
+#include "text/number_text.h"
 
 namespace sonteva {
 
