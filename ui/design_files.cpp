@@ -280,9 +280,7 @@ bool DesignFiles::SaveTo(const QString& path) {
 
 void DesignFiles::Open() {
     if (!MayReplace({})) return;
-    const QString start =
-        folder_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : folder_;
-    const QString path = OpenFileName()(&window_, kOpenTitle, start, OpenFilters());
+    const QString path = OpenFileName()(&window_, kOpenTitle, StartFolder(), OpenFilters());
     if (!path.isEmpty()) OpenFile(path);
 }
 
@@ -296,10 +294,15 @@ bool DesignFiles::SaveAs() {
     return SaveTo(path);
 }
 
+// The folder of the last file opened or saved, the documents folder before any.
+QString DesignFiles::StartFolder() const {
+    return folder_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                             : folder_;
+}
+
 QString DesignFiles::SuggestedPath() const {
     if (!documentPath_.isEmpty()) return documentPath_;
-    const QString folder =
-        folder_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : folder_;
+    const QString folder = StartFolder();
     const DesignState& s = window_.State();
     QString family = QString::fromStdString(s.Filter).toLower();
     if (family == QLatin1String("chebycheff")) family = QStringLiteral("chebyshev");

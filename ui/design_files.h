@@ -90,6 +90,7 @@ private:
     void Warn(const QString& title, const std::string& text) const;
     std::string CurrentText() const;
     bool MayDiscard(const QString& question);
+    QString StartFolder() const;
     void KeepCurrent();
     void ShowHeld();
     void Redrawn() override { ShowHeld(); }

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QWindow>
 
 #include "ui/window_placement.h"
 
@@ -29,7 +30,8 @@ void CompanionLauncher::SetSavePicture(CompanionWindow::SavePicture save) {
 }
 
 void CompanionLauncher::Open() {
-    if (window_ == nullptr) {
+    const bool first = window_ == nullptr;
+    if (first) {
         window_ = new CompanionWindow(session_, &main_);
         window_->SetSavePicture(savePicture_);
         // Beside the main window (its top-level: the host that scrolls it on a small screen)
@@ -38,18 +40,15 @@ void CompanionLauncher::Open() {
         if (const QScreen* screen = main_.screen()) {
             const QWidget* top = main_.window();
             const QRect frame = top->frameGeometry();
-            const QMargins margins(top->geometry().left() - frame.left(),
-                                   top->geometry().top() - frame.top(),
-                                   frame.right() - top->geometry().right(),
-                                   frame.bottom() - top->geometry().bottom());
+            const QMargins margins =
+                top->windowHandle() != nullptr ? top->windowHandle()->frameMargins() : QMargins();
             window_->adjustSize();
             const QSize outer = window_->size().grownBy(margins);
             window_->move(PlaceBeside(frame, outer, screen->availableGeometry()));
         }
-        window_->show();
-        KeepFrameOnScreen(*window_);
     }
     window_->show();
+    if (first) KeepFrameOnScreen(*window_);
     window_->raise();
     window_->activateWindow();
 }

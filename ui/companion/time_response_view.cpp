@@ -82,13 +82,17 @@ bool TimeResponsePlot::LegendBelowTitle() const {
     const QFontMetricsF fm(font());
     double legend = 0;
     for (const QString& name : LegendNames()) legend += fm.horizontalAdvance(name) + 30;
-    const double left = fm.horizontalAdvance(QStringLiteral("\u22120.000e+00")) + 8;
-    return fm.horizontalAdvance(TitleLine()) + 16 + legend > width() - left - 12;
+    return fm.horizontalAdvance(TitleLine()) + 16 + legend > width() - LeftMargin() - 12;
+}
+
+// Room for the value numbers left of the plot.
+double TimeResponsePlot::LeftMargin() const {
+    return QFontMetricsF(font()).horizontalAdvance(QStringLiteral("\u22120.000e+00")) + 8;
 }
 
 QRectF TimeResponsePlot::PlotArea() const {
     const QFontMetricsF fm(font());
-    const double left = fm.horizontalAdvance(QStringLiteral("\u22120.000e+00")) + 8;
+    const double left = LeftMargin();
     // Above: the title (and the legend); below: the sample numbers and the axis name.
     const double top = (LegendBelowTitle() ? 2 : 1) * fm.height() + 6;
     return {left, top, std::max(10.0, width() - left - 12),

@@ -52,6 +52,7 @@ private:
     QString TitleLine() const;
     QStringList LegendNames() const;
     bool LegendBelowTitle() const;
+    double LeftMargin() const;
     void FindRange();
     void DrawFrame(QPainter& p, const QRectF& area, int samples) const;
     // Texts of the frame, laid out once and kept.

@@ -32,7 +32,8 @@ RequirementsLauncher::RequirementsLauncher(QWidget& mainWindow, DesignSession& s
 void RequirementsLauncher::AddTo(QMenu& menu) const { menu.addAction(action_); }
 
 void RequirementsLauncher::Open() {
-    if (window_ == nullptr) {
+    const bool first = window_ == nullptr;
+    if (first) {
         window_ = new RequirementsWindow(session_, &main_);
         // Left of the main window where the screen has room (the companion window takes its
         // right), else where the system puts it; on a screen smaller than the window, within
@@ -44,10 +45,9 @@ void RequirementsLauncher::Open() {
             if (frame.left() - 10 - window_->width() >= room.left())
                 window_->move(frame.left() - 10 - window_->width(), frame.top());
         }
-        window_->show();
-        KeepFrameOnScreen(*window_);
     }
     window_->show();
+    if (first) KeepFrameOnScreen(*window_);
     window_->raise();
     window_->activateWindow();
 }
